@@ -1,0 +1,85 @@
+#include "app.h"
+
+#include "game.h"
+#include "stats.h"
+
+trov::App* gApp = nullptr;
+Game* gGame = nullptr;
+Stats* gStats = nullptr;
+
+std::int32_t gLastTimeMs = 0;
+std::uint32_t gPendingSteps = 0;
+float gFrameCount = 0;
+float gFrameClock = 0;
+float gUpdateCount = 0;
+float gUpdateClock = 0;
+
+namespace {
+
+// Whole elapsed milliseconds; the low 32 bits, so the reading wraps rather than overflows.
+std::int32_t elapsedMilliseconds() {
+    double ms = gApp->getElapsedSeconds() * 1000.0;
+    return std::int32_t(std::uint32_t(std::uint64_t(std::int64_t(ms))));
+}
+
+}  // namespace
+
+namespace trov {
+
+void App::prepareSettings(Settings* settings) {
+    settings->setWindowSize(1280, 720);
+    settings->setFrameRate(1000.0f);
+}
+
+void App::setup() {
+    gApp = this;
+    gLastTimeMs = elapsedMilliseconds();
+    gPendingSteps = 0;
+    gStats = new Stats();
+    gGame = new Game();
+}
+
+void App::update() {
+    const std::int32_t now = elapsedMilliseconds();
+    std::uint32_t delta = std::uint32_t(now) - std::uint32_t(gLastTimeMs);
+    gLastTimeMs = now;
+
+    // Frames are measured in real frame time, before the limit below.
+    gFrameCount = gFrameCount + 1;
+    gFrameClock = float(gFrameClock + float(double(delta) * double(0.001f)));
+    if (gFrameClock >= 1.0f) {
+        gStats->framesPerSecond = gFrameCount;
+        gStats->msPerFrame = 1000.0f / gFrameCount;
+        gFrameClock = 0;
+        gFrameCount = 0;
+    }
+
+    // Long frames lose time rather than run a burst of steps.
+    if (delta > 16) delta = 16;
+    gPendingSteps += delta;
+    while (gPendingSteps >= 1) {
+        stepGame(0.001f);
+        gUpdateCount = gUpdateCount + 1;
+        gUpdateClock = float(double(gUpdateClock) + double(0.001f));
+        if (gUpdateClock >= 1.0f) {
+            gStats->updatesPerSecond = gUpdateCount;
+            gUpdateClock = 0;
+            gUpdateCount = 0;
+        }
+        gPendingSteps -= 1;
+    }
+}
+
+void App::draw() { drawGame(); }
+
+void App::shutdown() {
+    if (gGame) delete gGame;
+    if (gStats) delete gStats;
+}
+
+}  // namespace trov
+
+void setAppFullScreen(bool fullScreen, const kit::app::FullScreenOptions& options) {
+    kit::app::WindowRef window = gApp->getWindow();
+    window->setFullScreen(fullScreen, options);
+}

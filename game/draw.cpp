@@ -1,0 +1,79 @@
+#include "draw.h"
+
+#include <algorithm>
+
+#include "app.h"
+#include "game.h"
+#include "kit/app.h"
+#include "kit/gl.h"
+
+using namespace kit;
+
+namespace {
+
+// The size is computed in double from the single-precision constant, then truncated: a 720-pixel
+// side gives just below 1008, so 1007.
+int pictureSize(int width, int height) { return int(double(std::min(width, height)) * double(1.4f)); }
+
+void drawPicture(const gl::Texture& texture, const Area& viewport, const Area& rect, int width, int height) {
+    gl::setViewport(viewport);
+    gl::setMatricesWindow(width, height, true);
+    gl::draw(texture, Rectf(rect));
+}
+
+}  // namespace
+
+Area fullWindowPictureRect(int width, int height) {
+    int s = pictureSize(width, height);
+    int x1 = (width - s) / 2;
+    int y1 = int((height - s * 0.5) * 0.5);
+    return Area(x1, y1, width - x1, height - y1);
+}
+
+Area winPictureRect(int width, int height) {
+    double t = pictureSize(width, height) * double(0.7f);
+    int x1 = int((width - t) * 0.5);
+    int y1 = int((height - t) * 0.5);
+    return Area(x1, y1, width - x1, height - y1);
+}
+
+void drawGame() {
+    if (gGame->wireframe)
+        gl::enableWireframe();
+    else
+        gl::disableWireframe();
+    gl::enableVerticalSync(true);
+    gl::enableAlphaBlending(false);
+    gl::enableDepthRead();
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    const float grey = 178.0f / 255.0f;
+    gl::clear(ColorA(grey, grey, grey, 1), true);
+
+    const int w = app::getWindowWidth(), h = app::getWindowHeight();
+    const Area halves[2] = {Area(0, 0, w / 2, h), Area(w / 2, 0, w, h)};
+    for (const Area& half : halves) {
+        gl::pushMatrices();
+        gl::setViewport(half);
+        gl::popMatrices();
+    }
+
+    glColor4f(1, 1, 1, 1);
+    const Area whole(0, 0, w, h);
+    switch (gGame->state) {
+        case TITLE: drawPicture(gGame->titleTexture, whole, fullWindowPictureRect(w, h), w, h); break;
+        case RULES: drawPicture(gGame->rulesTexture, whole, fullWindowPictureRect(w, h), w, h); break;
+        case READY: drawPicture(gGame->readyTexture, whole, fullWindowPictureRect(w, h), w, h); break;
+        case CREDITS: drawPicture(gGame->creditsTexture, whole, fullWindowPictureRect(w, h), w, h); break;
+        case P1_WINS:
+        case P2_WINS: {
+            const Area rect = winPictureRect(w, h);
+            const bool p1 = gGame->state == P1_WINS;
+            drawPicture(p1 ? gGame->winnerTexture : gGame->loserTexture, halves[0], rect, w, h);
+            drawPicture(p1 ? gGame->loserTexture : gGame->winnerTexture, halves[1], rect, w, h);
+            break;
+        }
+        default: break;
+    }
+    gl::disableWireframe();
+}

@@ -1,0 +1,60 @@
+#include "game.h"
+
+#include "app.h"
+#include "kit/app.h"
+#include "kit/resources.h"
+#include "kit/texture.h"
+
+using namespace kit;
+
+namespace {
+
+gl::Texture loadPicture(const char* name, int id) {
+    return gl::Texture(loadImage(app::loadResource(name, id, "CI_TEX")), gl::Texture::Format());
+}
+
+}  // namespace
+
+Game::Game() {
+    state = TITLE;
+    gravityOn = false;
+    showDebugOverlay = false;
+    fullScreen = false;
+    wireframe = false;
+    creditsTime = 0.0;
+    setAppFullScreen(false, app::FullScreenOptions());
+
+    fboFormat.setSamples(4);
+    float scale = app::getWindow()->getContentScale();
+    fbo = gl::Fbo(int(scale * float(app::getWindowWidth())), int(scale * float(app::getWindowHeight())), fboFormat);
+
+    titleTexture = loadPicture("../resources/title.png", 142);
+    rulesTexture = loadPicture("../resources/rules.png", 143);
+    readyTexture = loadPicture("../resources/ready.png", 144);
+    winnerTexture = loadPicture("../resources/winner.png", 145);
+    loserTexture = loadPicture("../resources/loser.png", 146);
+    creditsTexture = loadPicture("../resources/credits.png", 147);
+
+    shader = gl::GlslProg(app::loadResource("../resources/vert.glsl", 190, "CI_SHADER"),
+                          app::loadResource("../resources/frag.glsl", 191, "CI_SHADER"));
+}
+
+Game::~Game() {
+    shader.reset();
+    creditsTexture.reset();
+    loserTexture.reset();
+    winnerTexture.reset();
+    readyTexture.reset();
+    rulesTexture.reset();
+    titleTexture.reset();
+    fbo.reset();
+}
+
+void newRound() { gGame->state = READY; }
+
+void stepGame(float dt) {
+    if (gGame->state == CREDITS) {
+        gGame->creditsTime += double(dt);
+        if (gGame->creditsTime >= 2.0) gApp->quit();
+    }
+}

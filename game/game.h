@@ -1,0 +1,47 @@
+// The game record, its states and the free functions that drive it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/gl.h"
+
+enum GameState : std::int32_t {
+    TITLE = 0,
+    RULES = 1,
+    READY = 2,
+    PLAYING = 3,
+    P1_WINS = 4,
+    P2_WINS = 5,
+    CREDITS = 6,
+};
+
+struct Game {
+    Game();
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    std::int32_t state = TITLE;
+    bool gravityOn = false;
+    bool showDebugOverlay = false;
+    bool fullScreen = false;
+    bool wireframe = false;
+    kit::gl::Fbo fbo;
+    kit::gl::Fbo::Format fboFormat;
+    kit::gl::Texture titleTexture;
+    kit::gl::Texture rulesTexture;
+    kit::gl::Texture readyTexture;
+    kit::gl::Texture winnerTexture;
+    kit::gl::Texture loserTexture;
+    kit::gl::Texture creditsTexture;
+    double creditsTime = 0.0;
+    kit::gl::GlslProg shader;
+};
+
+// A fresh copy of the current layout and back to the ready screen.
+void newRound();
+// The game's part of one fixed step of dt seconds.
+void stepGame(float dt);
+// Draws one whole frame of the split-screen window.
+void drawGame();

@@ -1,0 +1,412 @@
+#include "kit/app.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+namespace kit::app {
+
+namespace {
+
+Clock& clockOverride() {
+    static Clock clock;
+    return clock;
+}
+
+std::ostream* gConsole = nullptr;
+
+SDL_Window* sdl(void* w) { return static_cast<SDL_Window*>(w); }
+
+// The part of the application's name before any "::", capitalised: "trov::App" gives "Trov".
+std::string shortName(const char* name) {
+    std::string s = name ? name : "";
+    if (auto colons = s.find("::"); colons != std::string::npos) s.resize(colons);
+    if (s.empty()) s = "app";
+    return s;
+}
+
+int kitKeyCode(SDL_Keycode k) {
+    if (k >= 'A' && k <= 'Z') return k - 'A' + 'a';
+    if (k > 0 && k < 128) return int(k);  // SDL's codes for printable keys are their ASCII characters
+    switch (k) {
+        case SDLK_UP: return KeyEvent::KEY_UP;
+        case SDLK_DOWN: return KeyEvent::KEY_DOWN;
+        case SDLK_RIGHT: return KeyEvent::KEY_RIGHT;
+        case SDLK_LEFT: return KeyEvent::KEY_LEFT;
+        case SDLK_INSERT: return KeyEvent::KEY_INSERT;
+        case SDLK_HOME: return KeyEvent::KEY_HOME;
+        case SDLK_END: return KeyEvent::KEY_END;
+        case SDLK_PAGEUP: return KeyEvent::KEY_PAGEUP;
+        case SDLK_PAGEDOWN: return KeyEvent::KEY_PAGEDOWN;
+        case SDLK_RSHIFT: return KeyEvent::KEY_RSHIFT;
+        case SDLK_LSHIFT: return KeyEvent::KEY_LSHIFT;
+        case SDLK_RCTRL: return KeyEvent::KEY_RCTRL;
+        case SDLK_LCTRL: return KeyEvent::KEY_LCTRL;
+        case SDLK_RALT: return KeyEvent::KEY_RALT;
+        case SDLK_LALT: return KeyEvent::KEY_LALT;
+        default: break;
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F12) return KeyEvent::KEY_F1 + int(k - SDLK_F1);
+    return KeyEvent::KEY_UNKNOWN;
+}
+
+KeyEvent makeKeyEvent(const SDL_KeyboardEvent& e) {
+    int code = kitKeyCode(e.keysym.sym);
+    unsigned mods = 0;
+    if (e.keysym.mod & KMOD_SHIFT) mods |= KeyEvent::SHIFT_DOWN;
+    if (e.keysym.mod & KMOD_ALT) mods |= KeyEvent::ALT_DOWN;
+    if (e.keysym.mod & KMOD_CTRL) mods |= KeyEvent::CTRL_DOWN;
+    char ch = 0;
+    if (code >= 32 && code < 127) {
+        ch = char(code);
+        bool upper = bool(mods & KeyEvent::SHIFT_DOWN) != bool(e.keysym.mod & KMOD_CAPS);
+        if (upper && ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+    } else if (code == KeyEvent::KEY_TAB || code == KeyEvent::KEY_RETURN || code == KeyEvent::KEY_ESCAPE ||
+               code == KeyEvent::KEY_BACKSPACE) {
+        ch = char(code);
+    }
+    return KeyEvent(code, ch, mods, e.repeat != 0);
+}
+
+unsigned mouseButtonBit(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return MouseEvent::LEFT_DOWN;
+        case SDL_BUTTON_MIDDLE: return MouseEvent::MIDDLE_DOWN;
+        case SDL_BUTTON_RIGHT: return MouseEvent::RIGHT_DOWN;
+        default: return 0;
+    }
+}
+
+unsigned mouseButtonsDown(Uint32 state) {
+    unsigned b = 0;
+    if (state & SDL_BUTTON_LMASK) b |= MouseEvent::LEFT_DOWN;
+    if (state & SDL_BUTTON_MMASK) b |= MouseEvent::MIDDLE_DOWN;
+    if (state & SDL_BUTTON_RMASK) b |= MouseEvent::RIGHT_DOWN;
+    return b;
+}
+
+}  // namespace
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- window
+
+Window::~Window() = default;
+
+int Window::getWidth() const {
+    if (!sdlWindow_) throw ExcInvalidWindow();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl(sdlWindow_), &w, &h);
+    return w;
+}
+
+int Window::getHeight() const {
+    if (!sdlWindow_) throw ExcInvalidWindow();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl(sdlWindow_), &w, &h);
+    return h;
+}
+
+float Window::getContentScale() const {
+    if (!sdlWindow_) throw ExcInvalidWindow();
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(sdl(sdlWindow_), &w, &h);
+    SDL_GL_GetDrawableSize(sdl(sdlWindow_), &pw, &ph);
+    return w > 0 && pw > 0 ? float(pw) / float(w) : 1.0f;
+}
+
+bool Window::isFullScreen() const {
+    if (!sdlWindow_) throw ExcInvalidWindow();
+    return SDL_GetWindowFlags(sdl(sdlWindow_)) & SDL_WINDOW_FULLSCREEN;
+}
+
+void Window::setFullScreen(bool fullScreen, const FullScreenOptions&) {
+    if (!sdlWindow_) throw ExcInvalidWindow();
+    if (fullScreen == isFullScreen()) return;
+    // Desktop full screen keeps the display's mode, so switching is quick and never leaves the
+    // display in an odd resolution.
+    SDL_SetWindowFullscreen(sdl(sdlWindow_), fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Let the window system settle the new size before the game reads it.
+    SDL_PumpEvents();
+}
+
+void Window::setTitle(const std::string& title) {
+    if (!sdlWindow_) throw ExcInvalidWindow();
+    SDL_SetWindowTitle(sdl(sdlWindow_), title.c_str());
+}
+
+namespace {
+
+// Each handler is skipped once an earlier one has marked the event handled.
+template <class Event>
+std::function<void(Event&)> untilHandled(const std::function<void(Event&)>& f) {
+    return [f](Event& e) {
+        if (!e.isHandled()) f(e);
+    };
+}
+
+}  // namespace
+
+boost::signals2::connection Window::connectKeyDown(const std::function<void(KeyEvent&)>& f) {
+    return keyDown_.connect(untilHandled(f));
+}
+boost::signals2::connection Window::connectKeyUp(const std::function<void(KeyEvent&)>& f) {
+    return keyUp_.connect(untilHandled(f));
+}
+boost::signals2::connection Window::connectMouseDown(const std::function<void(MouseEvent&)>& f) {
+    return mouseDown_.connect(untilHandled(f));
+}
+boost::signals2::connection Window::connectMouseUp(const std::function<void(MouseEvent&)>& f) {
+    return mouseUp_.connect(untilHandled(f));
+}
+boost::signals2::connection Window::connectMouseDrag(const std::function<void(MouseEvent&)>& f) {
+    return mouseDrag_.connect(untilHandled(f));
+}
+boost::signals2::connection Window::connectMouseMove(const std::function<void(MouseEvent&)>& f) {
+    return mouseMove_.connect(untilHandled(f));
+}
+
+void Window::emitKeyDown(KeyEvent& e) {
+    keyDown_(e);
+    if (!e.isHandled() && app_) app_->keyDown(e);
+}
+void Window::emitKeyUp(KeyEvent& e) {
+    keyUp_(e);
+    if (!e.isHandled() && app_) app_->keyUp(e);
+}
+void Window::emitMouseDown(MouseEvent& e) {
+    mouseDown_(e);
+    if (!e.isHandled() && app_) app_->mouseDown(e);
+}
+void Window::emitMouseUp(MouseEvent& e) {
+    mouseUp_(e);
+    if (!e.isHandled() && app_) app_->mouseUp(e);
+}
+void Window::emitMouseDrag(MouseEvent& e) {
+    mouseDrag_(e);
+    if (!e.isHandled() && app_) app_->mouseDrag(e);
+}
+void Window::emitMouseMove(MouseEvent& e) {
+    mouseMove_(e);
+    if (!e.isHandled() && app_) app_->mouseMove(e);
+}
+
+// ---- renderer
+
+int RendererGl::samplesForLevel(int level) {
+    static const int samples[] = {0, 2, 4, 6, 8, 16, 32};
+    if (level < 0) return 0;
+    if (level > 6) return 32;
+    return samples[level];
+}
+
+// ---- application
+
+App::App() {
+    clock_ = clockOverride() ? clockOverride() : Clock(steadySeconds);
+    start_ = clock_();
+    current_ = this;
+}
+
+App::~App() {
+    if (window_) window_->app_ = nullptr;
+    if (current_ == this) current_ = nullptr;
+}
+
+void App::setClock(Clock clock) { clockOverride() = std::move(clock); }
+
+double App::getElapsedSeconds() const { return clock_() - start_; }
+WindowRef App::getWindow() const { return window_; }
+int App::getWindowWidth() const { return window_ ? window_->getWidth() : 0; }
+int App::getWindowHeight() const { return window_ ? window_->getHeight() : 0; }
+
+namespace {
+
+// Opens the window with the renderer's multisampling, stepping down through the lower levels until
+// the driver accepts one.
+void openWindow(const AppBasic::Settings& settings, const std::string& title, RendererGl* gl,
+                SDL_Window*& window, SDL_GLContext& context) {
+    int level = gl ? gl->getAntiAliasing() : RendererGl::AA_NONE;
+    std::string lastError;
+    for (; level >= 0; --level) {
+        int samples = RendererGl::samplesForLevel(level);
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  settings.getWidth(), settings.getHeight(),
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) {
+            lastError = SDL_GetError();
+            continue;
+        }
+        context = SDL_GL_CreateContext(window);
+        if (context) {
+            int granted = 0;
+            if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &granted) != 0) granted = samples;
+            if (gl) gl->setSamples(granted);
+            return;
+        }
+        lastError = SDL_GetError();
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    throw Exception("Could not open an OpenGL window: " + lastError);
+}
+
+void dispatch(const SDL_Event& e, App& app, Window& window) {
+    switch (e.type) {
+        case SDL_QUIT: app.quit(); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) app.quit();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) app.resize();
+            break;
+        case SDL_KEYDOWN: {
+            KeyEvent k = makeKeyEvent(e.key);
+            window.emitKeyDown(k);
+            break;
+        }
+        case SDL_KEYUP: {
+            KeyEvent k = makeKeyEvent(e.key);
+            window.emitKeyUp(k);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            MouseEvent m(e.button.x, e.button.y, mouseButtonBit(e.button.button), mouseButtonsDown(SDL_GetMouseState(nullptr, nullptr)));
+            window.emitMouseDown(m);
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            MouseEvent m(e.button.x, e.button.y, mouseButtonBit(e.button.button), mouseButtonsDown(SDL_GetMouseState(nullptr, nullptr)));
+            window.emitMouseUp(m);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            unsigned held = mouseButtonsDown(e.motion.state);
+            MouseEvent m(e.motion.x, e.motion.y, held, held);
+            if (held)
+                window.emitMouseDrag(m);
+            else
+                window.emitMouseMove(m);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+
+Launch::Launch(AppBasic* app, RendererRef renderer, const char* name) : app_(app), program_(shortName(name)) {
+    try {
+        if (!app) throw Exception("no application to run");
+        app->prepareSettings(&app->settings_);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw Exception(std::string("Could not open a display: ") + SDL_GetError());
+        videoUp_ = true;
+        std::string title = app->settings_.getTitle();
+        if (title.empty()) {
+            title = program_;
+            title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
+        }
+        SDL_Window* window = nullptr;
+        SDL_GLContext context = nullptr;
+        openWindow(app->settings_, title, dynamic_cast<RendererGl*>(renderer.get()), window, context);
+        window_ = window;
+        context_ = context;
+        app->window_ = WindowRef(new Window(window, app));
+
+        const bool paced = app->settings_.isFrameRateEnabled() && app->settings_.getFrameRate() > 0;
+        period_ = paced ? 1.0 / app->settings_.getFrameRate() : 0.0;
+        app->setup();
+        app->resize();
+        nextFrame_ = steadySeconds();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+Launch::~Launch() { close(); }
+
+void Launch::close() {
+    if (app_ && app_->window_) app_->window_->invalidate();
+    delete app_;
+    app_ = nullptr;
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(sdl(window_));
+    context_ = nullptr;
+    window_ = nullptr;
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoUp_ = false;
+}
+
+bool Launch::frame() {
+    app_->update();
+    app_->draw();
+    SDL_GL_SwapWindow(sdl(window_));
+    return !app_->quitRequested_;
+}
+
+void Launch::dispatchEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) dispatch(e, *app_, *app_->window_);
+}
+
+void Launch::waitForNextFrame() {
+    nextFrame_ += period_;
+    double now = steadySeconds();
+    if (nextFrame_ < now) nextFrame_ = now;  // running late: start afresh rather than rush to catch up
+    // Wait for the next frame time, handling window messages as they come; sleep, never spin.
+    SDL_Event e;
+    while (now < nextFrame_ && !app_->quitRequested_) {
+        int ms = int((nextFrame_ - now) * 1000.0);
+        if (ms >= 1) {
+            if (SDL_WaitEventTimeout(&e, ms)) dispatch(e, *app_, *app_->window_);
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(nextFrame_ - now));
+        }
+        now = steadySeconds();
+    }
+    dispatchEvents();
+}
+
+void Launch::finish() { app_->shutdown(); }
+
+int AppBasic::executeLaunch(AppBasic* app, RendererRef renderer, const char* name) {
+    try {
+        Launch launch(app, std::move(renderer), name);
+        while (launch.frame()) launch.waitForNextFrame();
+        launch.finish();
+        return 0;
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "%s: %s\n", shortName(name).c_str(), ex.what());
+        std::fflush(stderr);
+        return 1;
+    }
+}
+
+// ---- free forms
+
+App* getApp() { return App::get(); }
+WindowRef getWindow() { return App::get() ? App::get()->getWindow() : nullptr; }
+int getWindowWidth() { return App::get() ? App::get()->getWindowWidth() : 0; }
+int getWindowHeight() { return App::get() ? App::get()->getWindowHeight() : 0; }
+double getElapsedSeconds() { return App::get() ? App::get()->getElapsedSeconds() : 0.0; }
+
+std::ostream& console() { return gConsole ? *gConsole : std::cout; }
+void setConsole(std::ostream* stream) { gConsole = stream; }
+
+}  // namespace kit::app
