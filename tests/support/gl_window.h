@@ -1,0 +1,52 @@
+// A real window with an OpenGL context for tests, opened through the kit's own launch, and frame
+// read-back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kit/app.h"
+
+namespace testing_support {
+
+using Rgba = std::array<int, 4>;
+
+// Reads the pixel at (x, y) of the frame being drawn (the back buffer), y counted from the top.
+Rgba readPixel(int x, int y);
+// Whether every channel of a lies within tolerance of b.
+bool near(const Rgba& a, const Rgba& b, int tolerance = 2);
+std::string describe(const Rgba& p);
+
+// Writes the back buffer to a PNG file, for looking at a failing frame.
+void saveFrame(const std::string& path);
+
+// Runs an application through kit::app::Launch for the life of the object: settings, window,
+// setup and first resize on construction; shutdown (unless already finished) and deletion at the end.
+class LaunchedApp {
+public:
+    explicit LaunchedApp(kit::app::AppBasic* app, int antiAliasing = kit::app::RendererGl::AA_NONE,
+                         const char* name = "test::App");
+    ~LaunchedApp();
+    kit::app::Launch& launch() { return *launch_; }
+    kit::app::AppBasic* app() { return launch_->app(); }
+    // Runs shutdown now (once).
+    void finish();
+
+private:
+    std::unique_ptr<kit::app::Launch> launch_;
+    bool finished_ = false;
+};
+
+// A bare application that only opens a window of the given size: for kit tests that draw.
+class GlWindow {
+public:
+    explicit GlWindow(int width = 320, int height = 240);
+    kit::app::AppBasic* app() { return launched_.app(); }
+
+private:
+    LaunchedApp launched_;
+};
+
+}  // namespace testing_support
