@@ -96,7 +96,7 @@ Sound read(const Description& d) {
 }
 
 // Interleaved left/right samples in floating point.
-std::vector<double> synthesise(const Sound& s) {
+std::vector<double> synthesise(const Sound& s, const std::string& path) {
   const auto frames = static_cast<std::size_t>(std::lround(s.length * kRate));
   std::vector<double> mix(frames * kChannels, 0.0);
   const double fallPerSecond = std::log(1000.0);  // 60 dB
@@ -129,7 +129,7 @@ std::vector<double> synthesise(const Sound& s) {
   }
   double loudest = 0.0;
   for (double v : mix) loudest = std::max(loudest, std::abs(v));
-  if (loudest == 0.0) throw tools::ToolError("the tones add up to silence");
+  if (loudest == 0.0) throw tools::ToolError(path + ": the tones add up to silence");
   for (double& v : mix) v *= s.peak / loudest;
   return mix;
 }
@@ -170,8 +170,9 @@ std::vector<std::uint8_t> encodeWav(const std::vector<double>& mix) {
 
 void generate(int argc, char** argv) {
   if (argc != 3) throw tools::ToolError("usage: sfxgen DESCRIPTION OUTPUT.wav");
-  const Sound sound = read(Description::load(argv[1]));
-  tools::replaceFile(argv[2], encodeWav(synthesise(sound)));
+  const Description d = Description::load(argv[1]);
+  const Sound sound = read(d);
+  tools::replaceFile(argv[2], encodeWav(synthesise(sound, d.path())));
 }
 
 }  // namespace
