@@ -23,6 +23,10 @@ void drawPicture(const gl::Texture& texture, const Area& viewport, const Area& r
 
 }  // namespace
 
+Area playerViewport(int index, int width, int height) {
+    return index == 0 ? Area(0, 0, width / 2, height) : Area(width / 2, 0, width, height);
+}
+
 Area fullWindowPictureRect(int width, int height) {
     int s = pictureSize(width, height);
     int x1 = (width - s) / 2;
@@ -51,7 +55,7 @@ void drawGame() {
     gl::clear(ColorA(grey, grey, grey, 1), true);
 
     const int w = app::getWindowWidth(), h = app::getWindowHeight();
-    const Area halves[2] = {Area(0, 0, w / 2, h), Area(w / 2, 0, w, h)};
+    const Area halves[2] = {playerViewport(0, w, h), playerViewport(1, w, h)};
     for (const Area& half : halves) {
         gl::pushMatrices();
         gl::setViewport(half);

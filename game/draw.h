@@ -3,6 +3,9 @@
 
 #include "kit/math.h"
 
+// The half of the window that player `index` (0 left, 1 right) sees; for an odd width the right
+// half is a pixel wider.
+kit::Area playerViewport(int index, int width, int height);
 // The title, rules, ready and credits pictures: about 1.4 x the window's shorter side wide and half
 // that high, centred.
 kit::Area fullWindowPictureRect(int width, int height);

@@ -40,8 +40,8 @@ void saveFrame(const std::string& path) {
     image.width = unsigned(w);
     image.height = unsigned(h);
     image.format = PNG_FORMAT_RGBA;
-    // GL rows run from the bottom; a negative stride writes them top first.
-    png_image_write_to_file(&image, path.c_str(), 0, rows.data() + std::size_t(h - 1) * w * 4, -w * 4, nullptr);
+    // GL rows run from the bottom; a negative stride tells libpng the buffer is bottom-up.
+    png_image_write_to_file(&image, path.c_str(), 0, rows.data(), -w * 4, nullptr);
 }
 
 LaunchedApp::LaunchedApp(kit::app::AppBasic* app, int antiAliasing, const char* name)
