@@ -33,14 +33,13 @@ static void strikeFromFirings(PadEventHub *hub, const char *nameCopy)
         if (f->hub != hub)
             continue;
         for (int32_t i = 0; i < f->count; ++i)
-            if (nameCopy == NULL || f->entries[i].nameCopy == nameCopy)
+            if (f->entries[i].nameCopy == nameCopy)
                 f->entries[i].callback = NULL;
     }
 }
 
 static void releaseListeners(PadEventHub *hub)
 {
-    strikeFromFirings(hub, NULL);
     for (int32_t i = 0; i < hub->count; ++i)
         free(hub->listeners[i].eventName);
     free(hub->listeners);

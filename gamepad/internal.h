@@ -4,7 +4,15 @@
 
 #include "gamepad.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* A hub with no listeners and room for one. */
 PadEventHub *padMakeHub(void *owner);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif
