@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "game.h"
+#include "physics.h"
 #include "stats.h"
 
 trov::App* gApp = nullptr;
@@ -35,6 +36,7 @@ void App::setup() {
     gApp = this;
     gLastTimeMs = elapsedMilliseconds();
     gPendingSteps = 0;
+    initPhysics();
     gStats = new Stats();
     gGame = new Game();
 }
@@ -59,6 +61,7 @@ void App::update() {
     gPendingSteps += delta;
     while (gPendingSteps >= 1) {
         stepGame(0.001f);
+        gPhysicsWorld->stepSimulation(0.001f, 1, 0.016f);
         gUpdateCount = gUpdateCount + 1;
         gUpdateClock = float(double(gUpdateClock) + double(0.001f));
         if (gUpdateClock >= 1.0f) {
@@ -75,6 +78,7 @@ void App::draw() { drawGame(); }
 void App::shutdown() {
     if (gGame) delete gGame;
     if (gStats) delete gStats;
+    destroyPhysics();
 }
 
 }  // namespace trov

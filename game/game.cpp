@@ -4,6 +4,7 @@
 #include "kit/app.h"
 #include "kit/resources.h"
 #include "kit/texture.h"
+#include "physics.h"
 
 using namespace kit;
 
@@ -23,6 +24,7 @@ Game::Game() {
     wireframe = false;
     creditsTime = 0.0;
     setAppFullScreen(false, app::FullScreenOptions());
+    gPhysicsWorld->setGravity(gravityOn ? btVector3(0, -20, 0) : btVector3(0, 0, 0));
 
     fboFormat.setSamples(4);
     float scale = app::getWindow()->getContentScale();
