@@ -293,19 +293,22 @@ TEST_F(Pads, ScanSkipsWhatCannotBeReadAndTriesAgainLater)
     EXPECT_EQ(scan(), (Events{"attached 0", "attached 1", "attached 2", "attached 3"}));
 }
 
-TEST_F(Pads, UnpluggingTheFirstOfTwo)
+TEST_F(Pads, UnpluggingTheFirstOfSeveral)
 {
     plug(0);
     plug(1);
+    plug(2);
     startPads();
     take();
     joyScriptUnplug(0);
     reading(1).dwButtons = 0x4;
+    reading(2).dwButtons = 0x8;
 
     EXPECT_EQ(poll(), Events{"removed 0"}) << "the pass ends with the removal";
-    ASSERT_EQ(padDeviceCount, 1u);
+    ASSERT_EQ(padDeviceCount, 2u);
     EXPECT_EQ(padDevices[0]->id, 1u);
-    EXPECT_EQ(poll(), Events{"down 1 2"}) << "the next poll reads the device that moved up";
+    EXPECT_EQ(padDevices[1]->id, 2u);
+    EXPECT_EQ(poll(), (Events{"down 1 2", "down 2 3"})) << "the next poll reads the devices that moved up";
 }
 
 TEST_F(Pads, UnpluggingTheOnlyDevice)

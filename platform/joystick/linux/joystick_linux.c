@@ -11,10 +11,18 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #define MAX_IDS 16u
+#define DEVICE_DIR "/dev/input"
+
+/* What /dev/input looked like: a node coming or going changes its modification time. */
+typedef struct DirStamp {
+    bool exists;
+    struct timespec mtime;
+} DirStamp;
 
 typedef struct Slot {
     bool open;
@@ -22,9 +30,45 @@ typedef struct Slot {
     JsMap map;
     JsState state;
     JOYCAPSW caps;
+    bool missing;         /* no node at the last probe ... */
+    DirStamp missingSeen; /* ... while the directory looked like this */
 } Slot;
 
 static Slot slots[MAX_IDS];
+
+/*
+ * A failed open per absent id adds up when all ids are probed every few milliseconds. An id
+ * found missing is therefore not probed again while the directory is unchanged. The directory
+ * is looked at once per sweep over the ids (a call for an id no higher than the previous one
+ * starts a new sweep). Its time stamps are coarse, so a node made just after the look could
+ * share the stamp: a directory changed within the last second is not trusted.
+ */
+static DirStamp dirNow;
+static bool dirTrusted;
+static bool dirLooked;
+static uint32_t lastId;
+
+static void lookAtDir(uint32_t joyId)
+{
+    if (dirLooked && joyId > lastId) {
+        lastId = joyId;
+        return;
+    }
+    dirLooked = true;
+    lastId = joyId;
+    struct stat st;
+    struct timespec now;
+    dirNow.exists = stat(DEVICE_DIR, &st) == 0;
+    dirNow.mtime = dirNow.exists ? st.st_mtim : (struct timespec){0, 0};
+    dirTrusted = !dirNow.exists || (clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+                                    now.tv_sec - dirNow.mtime.tv_sec > 1);
+}
+
+static bool sameDir(const DirStamp *a, const DirStamp *b)
+{
+    return a->exists == b->exists && a->mtime.tv_sec == b->mtime.tv_sec &&
+           a->mtime.tv_nsec == b->mtime.tv_nsec;
+}
 
 static ssize_t readDevice(void *context, void *buffer, size_t size)
 {
@@ -57,12 +101,20 @@ static void closeSlot(Slot *slot)
 
 static uint32_t openSlot(uint32_t joyId, Slot *slot)
 {
+    lookAtDir(joyId);
+    if (slot->missing && dirTrusted && sameDir(&slot->missingSeen, &dirNow))
+        return JOYERR_UNPLUGGED;
+
     char path[32];
-    snprintf(path, sizeof path, "/dev/input/js%u", joyId);
+    snprintf(path, sizeof path, DEVICE_DIR "/js%u", joyId);
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        slot->missing = errno == ENOENT;
+        slot->missingSeen = dirNow;
         return errno == ENOENT || errno == ENODEV || errno == ENXIO ? JOYERR_UNPLUGGED
                                                                     : JOYERR_NOCANDO;
+    }
+    slot->missing = false;
 
     uint8_t axes = 0, buttons = 0;
     uint8_t axmap[JS_MAX_AXES] = {0};
