@@ -313,9 +313,18 @@ Launch::Launch(AppBasic* app, RendererRef renderer, const char* name) : app_(app
     try {
         if (!app) throw Exception("no application to run");
         app->prepareSettings(&app->settings_);
+        const char* x11 = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        if (!SDL_getenv("SDL_VIDEODRIVER") && !(x11 && *x11) && !(wayland && *wayland))
+            throw Exception("Could not open a display: no X11 or Wayland display found");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw Exception(std::string("Could not open a display: ") + SDL_GetError());
         videoUp_ = true;
+        // Without a display SDL falls back to drivers that draw nowhere; a desktop game must not
+        // run unseen, so those count only when asked for by name.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (!SDL_getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy" || driver == "evdev"))
+            throw Exception("Could not open a display: no X11 or Wayland display found");
         std::string title = app->settings_.getTitle();
         if (title.empty()) {
             title = program_;
