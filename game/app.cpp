@@ -77,7 +77,10 @@ void App::draw() { drawGame(); }
 
 void App::shutdown() {
     if (gGame) delete gGame;
-    if (gStats) delete gStats;
+    if (gStats) {
+        gStats->font.reset();  // its atlas textures go while the GL context is still there
+        delete gStats;
+    }
     destroyPhysics();
 }
 

@@ -6,6 +6,7 @@
 #include "game.h"
 #include "kit/app.h"
 #include "kit/gl.h"
+#include "stats.h"
 
 using namespace kit;
 
@@ -80,4 +81,5 @@ void drawGame() {
         default: break;
     }
     gl::disableWireframe();
+    if (gGame->showDebugOverlay) drawDebugOverlay();
 }

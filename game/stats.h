@@ -1,15 +1,21 @@
-// The statistics record: frame and step rates, and live mesh and body counts.
+// The statistics record: frame and step rates, live mesh and body counts, and the debug overlay
+// that prints them over the frame.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "kit/font.h"
 #include "kit/math.h"
 
 struct Stats {
+    // Loads the overlay font and lays out its text box against the start-up window; without a
+    // window the record only counts.
     Stats();
 
     float framesPerSecond = 0;
     float updatesPerSecond = 0;
+    kit::gl::TextureFontRef font;
     kit::Rectf textBox;
     float msPerFrame = 0;
     std::int32_t triangleCount = 0;
@@ -19,3 +25,8 @@ struct Stats {
 
 // The names of the game states, indexed by state, as the overlay shows them.
 extern const char* const gGameStateNames[7];
+
+// The overlay's seven lines, each ended by a newline, from gStats and gGame.
+std::string debugOverlayText();
+// Draws debugOverlayText in white in gStats's text box, over whatever the frame holds.
+void drawDebugOverlay();
