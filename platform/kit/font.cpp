@@ -318,6 +318,12 @@ void TextureFont::drawStringWrapped(const std::string& text, const Rectf& fitRec
             lines.push_back(std::move(next));
             line = &lines.back();
             wordStart = 0;
+            if (!line->empty() && pen + g->advance * s > boxWidth) {
+                // The moved word fills the line on its own: break it here after all.
+                lines.emplace_back();
+                line = &lines.back();
+                pen = 0;
+            }
         }
         line->push_back({g, pen + kern});
         pen += kern + g->advance * s;
