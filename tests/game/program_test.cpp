@@ -78,6 +78,7 @@ TEST(Program, WithoutADisplayItSaysSoOnOneLineAndExitsWithOne) {
 
 TEST(Program, ClosedBySignalItShutsDownAndExitsWithZero) {
     // SDL turns SIGTERM into a quit request, which ends the loop like closing the window.
-    Outcome run = runGame({"SDL_AUDIODRIVER=dummy"}, 3.0);
+    // Leaks are checked in the tests that run the same set-up and shutdown in process.
+    Outcome run = runGame({"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, 3.0);
     EXPECT_EQ(run.status, 0) << run.err;
 }

@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
+// The graphics and windowing drivers unload each other when a window closes; what they leak then
+// shows in leak reports as "unknown module", which no suppression can name. Keeping every library
+// loaded until the process ends lets the reports name the driver, and the suppressions apply.
+extern "C" int dlclose(void*) { return 0; }
+
 namespace testing_support {
 
 Rgba readPixel(int x, int y) {
