@@ -11,11 +11,14 @@ void enableWireframe() { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }
 void disableWireframe() { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); }
 
 void enableVerticalSync(bool enable) {
-    // Asked every frame by the game, so only call down when the setting changes.
-    static int current = -2;
+    // Asked every frame by the game, so only call down when the setting or the context changes.
+    static SDL_GLContext context = nullptr;
+    static int current = -1;
     int want = enable ? 1 : 0;
-    if (SDL_GL_GetCurrentContext() && want != current) {
+    SDL_GLContext now = SDL_GL_GetCurrentContext();
+    if (now && (now != context || want != current)) {
         SDL_GL_SetSwapInterval(want);
+        context = now;
         current = want;
     }
 }
