@@ -1,0 +1,96 @@
+// The board: an 11 x 11 x 11 grid of coloured cubes that turns as a whole, with placing, matching,
+// fading, the win test and the five built-in layouts.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/audio.h"
+#include "kit/math.h"
+
+namespace trov {
+class ObjectData;
+class WorldCube;
+}  // namespace trov
+
+// The colour index of a cube (WorldCube::colorIndex). Player 1 owns the two P1 colours, player 2
+// the two P2 colours; white and near-black belong to nobody. Any other value is a black cube.
+enum CubeColor : std::int32_t {
+    CUBE_WHITE = 0,
+    CUBE_NEAR_BLACK = 1,
+    CUBE_P1_LIGHT = 2,
+    CUBE_P2_LIGHT = 3,
+    CUBE_P1_DARK = 4,
+    CUBE_P2_DARK = 5,
+};
+
+// The colour a cube of that index is drawn in; opaque.
+kit::ColorA cubeColor(std::int32_t colorIndex);
+
+// A cell of the board: grid indices, each from 0 to World::size - 1 inside the board.
+struct Cell {
+    std::int32_t x = 0, y = 0, z = 0;
+    constexpr bool operator==(const Cell&) const = default;
+};
+
+struct World {
+    // The empty grid, the spin body in the physics world (counted in gStats), layout 0 and the
+    // three sounds. Needs gPhysicsWorld and gStats, and a GL context for the cubes' meshes.
+    World();
+    // The spin body leaves the physics world, then the cubes and the sounds go.
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // One fixed step of dt seconds. On the title and rules screens the board turns about +y at one
+    // radian per second and nothing else happens. In every other state the orientation follows the
+    // spin body, matched cubes fade and are deleted when faded, and while playing a player with no
+    // cube of either of their colours left wins (player 1 tested first).
+    void update(float dt);
+    // Draws every cube, alive or fading, under the board's orientation.
+    void draw();
+    // Deletes every cube, builds the current layout again and stops the spin body at the identity.
+    void reset();
+    // The next of the layouts (after the last the first), then reset.
+    void nextLevel();
+
+    // Whether a cube can go beside the face of `cell` with `normal` (in board space): the cell
+    // beyond it lies inside the board and is empty.
+    bool isFree(const kit::Vec3f& normal, const Cell& cell) const;
+    // Places a cube of `colour` beside the face of `hitCube` with `normal`, when that cell is inside
+    // and empty: kicks the board along `ray`, starts a match and plays the match or placement sound.
+    // Otherwise does nothing.
+    void placeCube(const kit::Vec3f& normal, trov::WorldCube* hitCube, std::int32_t colour, const kit::Ray& ray);
+    // Deletes the cube in that cell, if any. The cell must lie inside the board.
+    void removeCube(std::int32_t x, std::int32_t y, std::int32_t z);
+    // Adds a living cube of `colour` to an empty cell inside the board.
+    void addCube(const Cell& cell, std::int32_t colour);
+    // Collects the group of living cubes of `colour` face-connected to `cell`; four or more start
+    // fading. True when they did.
+    bool resolveMatch(std::int32_t colour, const Cell& cell);
+    // Appends to matchList the living cubes of `colour` face-connected to `cell` not already in it.
+    void floodFill(const Cell& cell, std::int32_t colour);
+    // Gives the spin body an impulse of 15 along `ray` at the offset of `cell` from the centre.
+    void spinKick(const kit::Ray& ray, const Cell& cell);
+    // Adds the cubes of layout `level` (0 to levelCount - 1; any other adds nothing) to an empty grid.
+    void buildLevel();
+
+    std::int32_t size = 11;
+    kit::Vec3f origin{0, 0, 0};
+    kit::Quatf orientation;
+    std::int32_t levelCount = 5;
+    std::int32_t level = 0;
+    trov::ObjectData* spinBody = nullptr;  // owned; carries the board's spin, never drawn
+    // [x][y][z]; null is an empty cell. Owns its cubes.
+    std::vector<std::vector<std::vector<trov::WorldCube*>>> grid;
+    std::vector<trov::WorldCube*> matchList;  // scratch of floodFill; empty between placements
+    kit::audio::SourceRef placeSound;  // a placement without a match
+    kit::audio::SourceRef matchSound;  // a placement with a match
+    kit::audio::SourceRef spareSound;  // loaded with the others, never played
+
+private:
+    // The cell beside the face, or false when it lies outside the board or holds a cube.
+    bool target(const kit::Vec3f& normal, const Cell& cell, Cell* out) const;
+    void deleteCubes();
+    void release();
+};
