@@ -6,6 +6,7 @@
 #include "game.h"
 #include "kit/app.h"
 #include "kit/gl.h"
+#include "objects.h"
 #include "stats.h"
 
 using namespace kit;
@@ -60,6 +61,7 @@ void drawGame() {
     for (const Area& half : halves) {
         gl::pushMatrices();
         gl::setViewport(half);
+        for (trov::ObjectData* object : gGame->objects) object->draw();
         gl::popMatrices();
     }
 

@@ -4,6 +4,7 @@
 #include "kit/app.h"
 #include "kit/resources.h"
 #include "kit/texture.h"
+#include "objects.h"
 #include "physics.h"
 
 using namespace kit;
@@ -42,6 +43,8 @@ Game::Game() {
 }
 
 Game::~Game() {
+    for (trov::ObjectData* object : objects)
+        if (object) delete object;
     shader.reset();
     creditsTexture.reset();
     loserTexture.reset();
@@ -50,11 +53,17 @@ Game::~Game() {
     rulesTexture.reset();
     titleTexture.reset();
     fbo.reset();
+    objects.clear();
+    objects.shrink_to_fit();
 }
 
 void newRound() { gGame->state = READY; }
 
+// Cubes draw under the board's turn; without a board there is none.
+Quatf boardOrientation() { return Quatf(); }
+
 void stepGame(float dt) {
+    for (trov::ObjectData* object : gGame->objects) object->update(dt);
     if (gGame->state == CREDITS) {
         gGame->creditsTime += double(dt);
         if (gGame->creditsTime >= 2.0) gApp->quit();

@@ -6,6 +6,10 @@
 
 #include "kit/gl.h"
 
+namespace trov {
+class ObjectData;
+}
+
 enum GameState : std::int32_t {
     TITLE = 0,
     RULES = 1,
@@ -27,6 +31,8 @@ struct Game {
     bool showDebugOverlay = false;
     bool fullScreen = false;
     bool wireframe = false;
+    // Updated every step and drawn in both halves every frame; the record deletes them.
+    std::vector<trov::ObjectData*> objects;
     kit::gl::Fbo fbo;
     kit::gl::Fbo::Format fboFormat;
     kit::gl::Texture titleTexture;
