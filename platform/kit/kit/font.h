@@ -31,7 +31,7 @@ public:
     Font(const DataSourceRef& source, float size);
 
     explicit operator bool() const { return bool(obj_); }
-    // Family and style, e.g. "ProggyTinyTT Regular".
+    // The face's family and style names.
     const std::string& getName() const;
     float getSize() const;
     // Pixels from the baseline up to the top of the tallest letters.
