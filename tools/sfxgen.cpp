@@ -142,7 +142,10 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   put16(out, v & 0xffff);
   put16(out, v >> 16);
 }
-void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+// Byte by byte: GCC 12 misreads a four-byte range insert as an overflow when optimising.
+void putTag(std::vector<std::uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 
 std::vector<std::uint8_t> encodeWav(const std::vector<double>& mix) {
   const auto dataBytes = static_cast<std::uint32_t>(mix.size() * 2);

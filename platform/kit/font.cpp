@@ -82,7 +82,10 @@ Font::Font(const DataSourceRef& source, float size) {
     o->leading = std::max(0.0f, roundPixels(m.height) - o->ascent - o->descent);
     if (!(o->ascent > 0)) o->ascent = float(std::lround(size));  // a face that states no ascender
     o->name = face->family_name ? face->family_name : "";
-    if (face->style_name) o->name += (o->name.empty() ? "" : " ") + std::string(face->style_name);
+    if (face->style_name) {
+        if (!o->name.empty()) o->name += ' ';
+        o->name += face->style_name;
+    }
     obj_ = std::move(o);
 }
 
