@@ -1,0 +1,135 @@
+#include "player.h"
+
+#include <algorithm>
+
+#include "app.h"
+#include "game.h"
+#include "kit/app.h"
+#include "kit/gl.h"
+#include "kit/resources.h"
+#include "objects.h"
+#include "render_data.h"
+#include "world.h"
+
+using namespace kit;
+
+namespace {
+
+// A turn of v by theta about the axis a: 2(u.v)u + (2w^2 - 1)v + 2w(u x v), u = a/|a| sin(theta/2),
+// w = cos(theta/2). Written out so that a turn by 0 gives v back exactly.
+Vec3f turn(const Vec3f& v, const Vec3f& axis, float theta) {
+    const Vec3f u = axis / axis.length() * std::sin(theta / 2);
+    const float w = std::cos(theta / 2);
+    return u * (2 * u.dot(v)) + v * (2 * w * w - 1) + u.cross(v) * (2 * w);
+}
+
+std::int32_t placementColor(std::int32_t index, int kind) {
+    if (kind == 0) return index == 0 ? 4 : 5;  // the player's dark colour
+    if (kind == 1) return index == 0 ? 2 : 3;  // its light colour
+    return 1;                                  // near-black
+}
+
+}  // namespace
+
+namespace trov {
+
+PlayerCam::PlayerCam() : camera(), initialCamera(camera) {}
+
+PlayerCam::~PlayerCam() = default;
+
+void PlayerCam::update(float dt) {
+    float yaw = yawSpeed * dt;
+    float pitch = pitchSpeed * dt;
+    const Vec3f d = camera.getViewDirection();
+    const Vec3f n = d / d.length();
+    const Vec3f up = camera.getOrientation() * Vec3f(0, 1, 0);
+    Vec3f right(n.z, 0, -n.x);  // (0, 1, 0) x n
+    right = right / right.length();
+    // Upside down, the turns run the other way round so that the orbit still follows the speeds' sense.
+    if (up.y < 0) {
+        yaw = -yaw;
+        pitch = -pitch;
+    }
+    const Vec3f eye = camera.getEyePoint();
+    const Vec3f c = eye + d * camera.getCenterOfInterest();
+    Vec3f o = eye - c;
+    o = turn(o, right, pitch);
+    o = turn(o, Vec3f(0, 1, 0), yaw);
+    camera.setEyePoint(c + o);
+    camera.setOrientation(Quatf(Vec3f(0, 1, 0), yaw) * Quatf(right, pitch) * camera.getOrientation());
+}
+
+void PlayerCam::reset() {
+    camera = initialCamera;
+    yawSpeed = 0;
+    pitchSpeed = 0;
+}
+
+Player::Player(const int& index_) : index(index_) {
+    const int w = app::getWindowWidth(), h = app::getWindowHeight();
+    cursorX = float(w / 4);
+    cursorY = float(h / 2);
+    cursorTexture = index == 0
+                        ? gl::Texture(loadImage(app::loadResource("../resources/cursor_p1.png", 148, "CI_TEX")))
+                        : gl::Texture(loadImage(app::loadResource("../resources/cursor_p2.png", 149, "CI_TEX")));
+    // The 16-pixel image is blown up to the cursor's size in sharp blocks.
+    cursorTexture.setMinFilter(GL_NEAREST);
+    cursorTexture.setMagFilter(GL_NEAREST);
+    DataSourceRef faceTexture = app::loadResource("../resources/select_face.png", 141, "CI_TEX");
+    DataSourceRef faceMesh = app::loadResource("../resources/square.obj", 133, "CI_OBJ");
+    selectFace = new RenderData(faceMesh, ColorA(1, 1, 1, 1), faceTexture);
+}
+
+Player::~Player() {
+    delete selectFace;
+    cursorTexture.reset();
+}
+
+Area cursorRect(float x, float y, int windowWidth, int windowHeight) {
+    const int m = std::min(windowHeight, windowWidth / 2);
+    const int half = int(float(m) * 0.05f) / 2;
+    const float h = float(half);
+    return Area(int(x - h), int(y - h), int(x + h), int(y + h));
+}
+
+void Player::drawCursor() {
+    const int w = app::getWindowWidth(), h = app::getWindowHeight();
+    gl::pushMatrices();
+    gl::setMatricesWindow(w / 2, h, true);
+    gl::draw(cursorTexture, Rectf(cursorRect(cursorX, cursorY, w, h)));
+    gl::popMatrices();
+}
+
+void Player::update(float dt) {
+    cursorX = cursorX + cursorVelX;
+    cursorY = cursorY + cursorVelY;
+    if (cursorX < 0) cursorX = 0;
+    if (cursorY < 0) cursorY = 0;
+    // The window's size is read every step, so a switch of screen mode clamps at the next step.
+    const int w = app::getWindowWidth(), h = app::getWindowHeight();
+    if (double(cursorX) > double(w / 2)) cursorX = float(w / 2);
+    if (double(cursorY) > double(h)) cursorY = float(h);
+    cam.update(dt);
+}
+
+void Player::reset() {
+    cam.reset();
+    const int w = app::getWindowWidth(), h = app::getWindowHeight();
+    cursorX = float(w / 4);
+    cursorY = float(h / 2);
+    hitCube = nullptr;
+    hitNormal = Vec3f(0, 0, 0);
+}
+
+void Player::act(const int& kind) {
+    World* world = gGame->world;
+    if (!world || !hitCube) return;
+    if (kind == 3) {
+        world->removeCube(hitCube->gridX, hitCube->gridY, hitCube->gridZ);
+        hitCube = nullptr;
+        return;
+    }
+    world->placeCube(hitNormal, hitCube, placementColor(index, kind), pickRay);
+}
+
+}  // namespace trov
