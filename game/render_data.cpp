@@ -1,0 +1,118 @@
+#include "render_data.h"
+
+#include "app.h"
+#include "kit/gl.h"
+#include "stats.h"
+
+using namespace kit;
+
+namespace trov {
+
+RenderData::RenderData(const DataSourceRef& meshSource, const ColorA& color_, const DataSourceRef& textureSource)
+    : color(color_) {
+    ObjLoader loader(meshSource, true);
+    loader.load(&mesh);
+    if (textureSource) {
+        texture = gl::Texture(loadImage(textureSource));
+        texture.setMinFilter(GL_NEAREST);
+        texture.setMagFilter(GL_NEAREST);
+    }
+    // What was added is remembered, so the destructor takes back exactly that.
+    countedVertices_ = std::int32_t(mesh.getNumVertices());
+    countedTriangles_ = std::int32_t(mesh.getNumIndices() / 3);
+    gStats->vertexCount += countedVertices_;
+    gStats->triangleCount += countedTriangles_;
+}
+
+RenderData::~RenderData() {
+    gStats->vertexCount -= countedVertices_;
+    gStats->triangleCount -= countedTriangles_;
+}
+
+void RenderData::update(float dt) {
+    if (!spriteSheet) return;
+    animTime = animTime + dt;
+    auto period = [this] { return float(lastFrame - firstFrame + 1) * frameDuration; };
+    // A period that is not positive cannot wrap the clock; without this test it would never end.
+    while (period() > 0 && animTime > period()) animTime = animTime - period();
+}
+
+}  // namespace trov
+
+Vec2f spriteFrameSize(SpriteSheet* sheet) {
+    return Vec2f(float(double(sheet->frameWidth) / double(sheet->texture.getWidth())),
+                 float(double(sheet->frameHeight) / double(sheet->texture.getHeight())));
+}
+
+namespace {
+
+void drawSprite(trov::RenderData* data, const Vec3f& position, const Quatf& rotation, const Vec3f& scale) {
+    SpriteSheet* sheet = data->spriteSheet;
+    gl::pushMatrices();
+    glColor4f(1, 1, 1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    gl::translate(position);
+    gl::rotate(rotation);
+    gl::scale(scale);
+    glEnable(GL_TEXTURE_2D);
+    data->texture.enableAndBind();
+
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    // Straight GL calls: the kit's scale and translate work on the model-view matrix, and here the
+    // texture matrix is current.
+    const Vec2f size = spriteFrameSize(sheet);
+    glScalef(size.x, size.y, 1);
+    const std::uint32_t frame = std::uint32_t(std::int32_t(data->animTime / data->frameDuration) + data->firstFrame);
+    const std::uint32_t column = frame % sheet->columns, row = frame / sheet->columns;
+    glTranslatef(float(column), float(row), 0);
+
+    gl::draw(data->mesh);
+
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    data->texture.disable();
+    data->texture.unbind(0);
+    glMatrixMode(GL_MODELVIEW);
+    gl::popMatrices();
+}
+
+}  // namespace
+
+void drawRenderData(trov::RenderData* data, const Vec3f& position, const Quatf& rotation, const Vec3f& scale) {
+    if (data->spriteSheet) {
+        drawSprite(data, position, rotation, scale);
+        return;
+    }
+    gl::pushMatrices();
+    if (data->outline > 0) {
+        // With front faces culled only the inner side shows: a black shell behind the coloured mesh.
+        gl::pushMatrices();
+        glCullFace(GL_FRONT);
+        glColor4f(0, 0, 0, 1);
+        gl::translate(position);
+        gl::rotate(rotation);
+        gl::scale(scale);
+        gl::draw(data->mesh);
+        gl::popMatrices();
+    }
+    glCullFace(GL_BACK);
+    glColor4f(data->color.r, data->color.g, data->color.b, data->color.a);
+    gl::translate(position);
+    gl::rotate(rotation);
+    const float inner = 1 - data->outline;
+    gl::scale(Vec3f(scale.x * inner, scale.y * inner, scale.z * inner));
+    const bool textured = data->texture && data->mesh.hasTexCoords();
+    if (textured) {
+        glColor4f(1, 1, 1, 1);
+        glEnable(GL_TEXTURE_2D);
+        data->texture.enableAndBind();
+    }
+    gl::draw(data->mesh);
+    if (textured) {
+        data->texture.disable();
+        data->texture.unbind(0);
+    }
+    gl::popMatrices();
+}

@@ -1,0 +1,91 @@
+// Triangle meshes, Wavefront OBJ loading, and drawing a mesh with OpenGL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kit/math.h"
+#include "kit/resources.h"
+
+namespace kit {
+
+// An indexed triangle mesh: vertex positions, optional per-vertex normals and texture coordinates,
+// and three indices per triangle.
+class TriMesh {
+public:
+    void clear();
+
+    void appendVertex(const Vec3f& position) { vertices_.push_back(position); }
+    void appendNormal(const Vec3f& normal) { normals_.push_back(normal); }
+    void appendTexCoord(const Vec2f& texCoord) { texCoords_.push_back(texCoord); }
+    void appendTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+
+    std::size_t getNumVertices() const { return vertices_.size(); }
+    std::size_t getNumIndices() const { return indices_.size(); }
+    std::size_t getNumTriangles() const { return indices_.size() / 3; }
+    bool hasNormals() const { return !normals_.empty(); }
+    bool hasTexCoords() const { return !texCoords_.empty(); }
+
+    // The positions of triangle i's three corners, in index order. i must be below getNumTriangles().
+    void getTriangleVertices(std::size_t i, Vec3f* a, Vec3f* b, Vec3f* c) const;
+
+    const std::vector<Vec3f>& getVertices() const { return vertices_; }
+    const std::vector<Vec3f>& getNormals() const { return normals_; }
+    const std::vector<Vec2f>& getTexCoords() const { return texCoords_; }
+    const std::vector<std::uint32_t>& getIndices() const { return indices_; }
+
+    // Whether every index names a vertex; a mesh that fails this is not drawn.
+    bool indicesInRange() const { return indices_.empty() || maxIndex_ < vertices_.size(); }
+
+private:
+    std::vector<Vec3f> vertices_;
+    std::vector<Vec3f> normals_;
+    std::vector<Vec2f> texCoords_;
+    std::vector<std::uint32_t> indices_;
+    std::uint32_t maxIndex_ = 0;
+};
+
+// OBJ data that cannot be made into a mesh; what() names the data source and the fault.
+class ObjLoadExc : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Reads Wavefront OBJ text (positions, texture coordinates, normals, faces of any corner count;
+// every group and object into one mesh). Materials, lines and points are ignored.
+class ObjLoader {
+public:
+    // Parses the source's bytes; `includeTexCoords` false leaves texture coordinates out of every
+    // load. Throws ObjLoadExc on malformed data, on indices outside the file's lists and on data
+    // without a single face.
+    explicit ObjLoader(const DataSourceRef& source, bool includeTexCoords = true);
+
+    // Replaces the mesh's contents. Each face becomes a fan of triangles from its first corner, in
+    // the face's winding. Normals and texture coordinates are taken when asked for and every corner
+    // of the file has one. The optimising load makes one vertex of all corners with the same
+    // position, normal and texture coordinate; without it every triangle corner is a vertex of its
+    // own. Texture coordinates are taken as written: v = 0 is the image's top row.
+    void load(TriMesh* mesh, bool loadNormals = true, bool loadTexCoords = true, bool optimize = true) const;
+
+private:
+    struct Corner {
+        int position, normal, texCoord;  // indices into the lists below; -1: none
+    };
+    std::vector<Vec3f> positions_;
+    std::vector<Vec3f> normals_;
+    std::vector<Vec2f> texCoords_;
+    std::vector<std::vector<Corner>> faces_;
+    bool allNormals_ = true;
+    bool allTexCoords_ = true;
+};
+
+namespace gl {
+
+// Draws the mesh's triangles with client-side arrays: positions, and normals and texture
+// coordinates where the mesh has one for every vertex. A mesh whose indices run past its vertices
+// draws nothing.
+void draw(const TriMesh& mesh);
+
+}  // namespace gl
+}  // namespace kit

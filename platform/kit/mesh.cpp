@@ -1,0 +1,157 @@
+#include "kit/mesh.h"
+
+#include <epoxy/gl.h>
+#include <tiny_obj_loader.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <map>
+#include <string>
+
+namespace kit {
+
+static_assert(sizeof(Vec3f) == 3 * sizeof(float) && sizeof(Vec2f) == 2 * sizeof(float),
+              "mesh arrays are handed to OpenGL as packed floats");
+
+void TriMesh::clear() {
+    vertices_.clear();
+    normals_.clear();
+    texCoords_.clear();
+    indices_.clear();
+    maxIndex_ = 0;
+}
+
+void TriMesh::appendTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    indices_.insert(indices_.end(), {a, b, c});
+    maxIndex_ = std::max({maxIndex_, a, b, c});
+}
+
+void TriMesh::getTriangleVertices(std::size_t i, Vec3f* a, Vec3f* b, Vec3f* c) const {
+    *a = vertices_[indices_[i * 3]];
+    *b = vertices_[indices_[i * 3 + 1]];
+    *c = vertices_[indices_[i * 3 + 2]];
+}
+
+namespace {
+
+[[noreturn]] void fail(const DataSourceRef& source, const std::string& why) {
+    throw ObjLoadExc("Failed to load OBJ data \"" + (source ? source->getName() : std::string()) + "\": " + why);
+}
+
+}  // namespace
+
+ObjLoader::ObjLoader(const DataSourceRef& source, bool includeTexCoords) {
+    if (!source) fail(source, "no data source");
+
+    tinyobj::ObjReaderConfig config;
+    config.triangulate = false;  // the fan below keeps each face's winding; the reader's own split does not
+    config.vertex_color = false;
+    tinyobj::ObjReader reader;
+    if (!reader.ParseFromString(std::string(source->text()), std::string(), config)) {
+        std::string why = reader.Error();
+        while (!why.empty() && (why.back() == '\n' || why.back() == '.' || why.back() == ' ')) why.pop_back();
+        fail(source, why.empty() ? "the text does not parse" : why);
+    }
+
+    const tinyobj::attrib_t& attrib = reader.GetAttrib();
+    for (std::size_t i = 0; i + 2 < attrib.vertices.size(); i += 3)
+        positions_.emplace_back(attrib.vertices[i], attrib.vertices[i + 1], attrib.vertices[i + 2]);
+    for (std::size_t i = 0; i + 2 < attrib.normals.size(); i += 3)
+        normals_.emplace_back(attrib.normals[i], attrib.normals[i + 1], attrib.normals[i + 2]);
+    // Taken as written, no flip: the kit's textures start at the image's top row, and our OBJ files
+    // are written for that (square.obj puts (0, 0) on its upper-left corner).
+    for (std::size_t i = 0; i + 1 < attrib.texcoords.size(); i += 2)
+        texCoords_.emplace_back(attrib.texcoords[i], attrib.texcoords[i + 1]);
+
+    auto inRange = [](int index, std::size_t count) { return index >= 0 && std::size_t(index) < count; };
+    for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+        const tinyobj::mesh_t& m = shape.mesh;
+        std::size_t next = 0;
+        for (unsigned char corners : m.num_face_vertices) {
+            // The reader keeps corner counts in a byte, so a face of 256 or more corners loses count.
+            if (corners < 3 || next + corners > m.indices.size()) fail(source, "a face has more than 255 corners");
+            std::vector<Corner> face;
+            for (std::size_t k = next; k < next + corners; ++k) {
+                const tinyobj::index_t& idx = m.indices[k];
+                if (!inRange(idx.vertex_index, positions_.size())) fail(source, "a face names a vertex that does not exist");
+                if (idx.normal_index != -1 && !inRange(idx.normal_index, normals_.size()))
+                    fail(source, "a face names a normal that does not exist");
+                if (idx.texcoord_index != -1 && !inRange(idx.texcoord_index, texCoords_.size()))
+                    fail(source, "a face names a texture coordinate that does not exist");
+                face.push_back({idx.vertex_index, idx.normal_index, includeTexCoords ? idx.texcoord_index : -1});
+                allNormals_ = allNormals_ && idx.normal_index != -1;
+                allTexCoords_ = allTexCoords_ && face.back().texCoord != -1;
+            }
+            next += corners;
+            faces_.push_back(std::move(face));
+        }
+        if (next != m.indices.size()) fail(source, "a face has more than 255 corners");
+    }
+    if (faces_.empty()) fail(source, "no faces");
+}
+
+void ObjLoader::load(TriMesh* mesh, bool loadNormals, bool loadTexCoords, bool optimize) const {
+    const bool normals = loadNormals && allNormals_;
+    const bool texCoords = loadTexCoords && allTexCoords_;
+    mesh->clear();
+
+    // A corner's key is the bits of what it puts into the mesh, so equal corners merge and no NaN
+    // can upset the ordering.
+    using Key = std::array<std::uint32_t, 8>;
+    std::map<Key, std::uint32_t> seen;
+    auto vertexOf = [&](const Corner& c) -> std::uint32_t {
+        const Vec3f& p = positions_[c.position];
+        const Vec3f n = normals ? normals_[c.normal] : Vec3f();
+        const Vec2f t = texCoords ? texCoords_[c.texCoord] : Vec2f();
+        if (optimize) {
+            const Key key{std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
+                          std::bit_cast<std::uint32_t>(p.z), std::bit_cast<std::uint32_t>(n.x),
+                          std::bit_cast<std::uint32_t>(n.y), std::bit_cast<std::uint32_t>(n.z),
+                          std::bit_cast<std::uint32_t>(t.x), std::bit_cast<std::uint32_t>(t.y)};
+            auto [it, added] = seen.emplace(key, std::uint32_t(mesh->getNumVertices()));
+            if (!added) return it->second;
+        }
+        mesh->appendVertex(p);
+        if (normals) mesh->appendNormal(n);
+        if (texCoords) mesh->appendTexCoord(t);
+        return std::uint32_t(mesh->getNumVertices() - 1);
+    };
+
+    for (const std::vector<Corner>& face : faces_) {
+        for (std::size_t k = 1; k + 1 < face.size(); ++k) {
+            const std::uint32_t a = vertexOf(face[0]);
+            const std::uint32_t b = vertexOf(face[k]);
+            const std::uint32_t c = vertexOf(face[k + 1]);
+            mesh->appendTriangle(a, b, c);
+        }
+    }
+}
+
+namespace gl {
+
+void draw(const TriMesh& mesh) {
+    if (mesh.getNumIndices() == 0 || !mesh.indicesInRange()) return;
+    const std::size_t n = mesh.getNumVertices();
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, mesh.getVertices().data());
+    glDisableClientState(GL_COLOR_ARRAY);
+    if (mesh.getNormals().size() == n) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, mesh.getNormals().data());
+    } else {
+        glDisableClientState(GL_NORMAL_ARRAY);
+    }
+    if (mesh.getTexCoords().size() == n) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, mesh.getTexCoords().data());
+    } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(mesh.getNumIndices()), GL_UNSIGNED_INT, mesh.getIndices().data());
+    glPopClientAttrib();
+}
+
+}  // namespace gl
+}  // namespace kit

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "gl_window.h"
+#include "kit/gl.h"
+#include "kit/mesh.h"
+
+using namespace kit;
+using testing_support::describe;
+using testing_support::near;
+using testing_support::readPixel;
+using testing_support::Rgba;
+
+namespace {
+
+// OBJ text held for the life of the data source that points into it.
+struct ObjText {
+    std::string text;
+    DataSourceRef source;
+    explicit ObjText(std::string t, const std::string& name = "test.obj") : text(std::move(t)) {
+        source = std::make_shared<DataSource>(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    }
+};
+
+TriMesh loadMesh(const DataSourceRef& source, bool optimize = true) {
+    TriMesh mesh;
+    ObjLoader(source).load(&mesh, true, true, optimize);
+    return mesh;
+}
+
+DataSourceRef cubeObj() { return app::loadResource("../resources/cube.obj", 130, "CI_OBJ"); }
+DataSourceRef squareObj() { return app::loadResource("../resources/square.obj", 133, "CI_OBJ"); }
+
+std::tuple<float, float, float> key(const Vec3f& v) { return {v.x, v.y, v.z}; }
+
+}  // namespace
+
+TEST(ObjLoader, CubeHasTwelveOutwardTrianglesOnItsEightCorners) {
+    for (bool optimize : {true, false}) {
+        SCOPED_TRACE(optimize ? "optimised" : "not optimised");
+        const TriMesh cube = loadMesh(cubeObj(), optimize);
+        ASSERT_EQ(cube.getNumTriangles(), 12u);
+        EXPECT_EQ(cube.getNumIndices(), 36u);
+        // Corners merge only where position and normal agree: each face keeps its own four.
+        EXPECT_EQ(cube.getNumVertices(), optimize ? 24u : 36u);
+        EXPECT_TRUE(cube.hasNormals());
+        EXPECT_FALSE(cube.hasTexCoords());
+        EXPECT_EQ(cube.getNormals().size(), cube.getNumVertices());
+
+        std::set<std::tuple<float, float, float>> corners;
+        for (const Vec3f& v : cube.getVertices()) {
+            EXPECT_EQ(std::abs(v.x), 0.5f);
+            EXPECT_EQ(std::abs(v.y), 0.5f);
+            EXPECT_EQ(std::abs(v.z), 0.5f);
+            corners.insert(key(v));
+        }
+        EXPECT_EQ(corners.size(), 8u);
+
+        for (std::size_t i = 0; i < cube.getNumTriangles(); ++i) {
+            Vec3f a, b, c;
+            cube.getTriangleVertices(i, &a, &b, &c);
+            const Vec3f n = (b - a).cross(c - a);
+            const Vec3f centre = (a + b + c) / 3;
+            EXPECT_GT(n.dot(centre), 0) << "triangle " << i << " faces inwards";
+            // The face's normal from the file agrees with the winding.
+            const Vec3f fileNormal = cube.getNormals()[cube.getIndices()[i * 3]];
+            EXPECT_EQ(n.normalized(), fileNormal) << "triangle " << i;
+        }
+    }
+}
+
+TEST(ObjLoader, SquareKeepsItsCornersWindingAndTextureCoordinatesInOrder) {
+    const TriMesh square = loadMesh(squareObj());
+    ASSERT_EQ(square.getNumVertices(), 4u);
+    ASSERT_TRUE(square.hasTexCoords());
+    ASSERT_TRUE(square.hasNormals());
+    const Vec3f corners[4] = {{-0.5f, 0.5f, 0}, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}};
+    const Vec2f coords[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(square.getVertices()[i], corners[i]) << i;
+        EXPECT_EQ(square.getTexCoords()[i], coords[i]) << i;
+        EXPECT_EQ(square.getNormals()[i], Vec3f(0, 0, 1)) << i;
+    }
+    // A fan from the first corner: (0, 1, 2) and (0, 2, 3), both counter-clockwise from +z.
+    EXPECT_EQ(square.getIndices(), (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+
+    TriMesh plain;
+    ObjLoader(squareObj(), false).load(&plain);
+    EXPECT_FALSE(plain.hasTexCoords());
+    ObjLoader(squareObj()).load(&plain, false, false);
+    EXPECT_FALSE(plain.hasTexCoords());
+    EXPECT_FALSE(plain.hasNormals());
+    EXPECT_EQ(plain.getNumVertices(), 4u);
+}
+
+TEST(ObjLoader, FacesOfManyCornersFanAndEveryObjectJoinsOneMesh) {
+    ObjText obj(
+        "o first\n"
+        "v 0 0 0\nv 1 0 0\nv 2 1 0\nv 1 2 0\nv 0 1 0\n"
+        "vn 0 0 1\n"
+        "f 1//1 2//1 3//1 4//1 5//1\n"
+        "o second\n"
+        "v 5 5 5\n"
+        "f -1 1 2\n");  // relative index: the vertex just above; this face has no normals
+    const TriMesh mesh = loadMesh(obj.source);
+    EXPECT_EQ(mesh.getIndices(), (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4, 5, 0, 1}));
+    EXPECT_EQ(mesh.getNumVertices(), 6u);
+    EXPECT_EQ(mesh.getVertices()[5], Vec3f(5, 5, 5));
+    EXPECT_FALSE(mesh.hasNormals()) << "normals are kept only when every corner has one";
+
+    // Corners written twice with the same values are one vertex in the optimising load.
+    ObjText twice("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 0\nf 1 2 3\nf 4 3 2\n");
+    EXPECT_EQ(loadMesh(twice.source).getNumVertices(), 3u);
+    EXPECT_EQ(loadMesh(twice.source, false).getNumVertices(), 6u);
+}
+
+TEST(ObjLoader, MalformedDataIsRefusedWithTheReason) {
+    std::string huge = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf";
+    for (int i = 0; i < 256; ++i) huge += " " + std::to_string(1 + i % 3);
+    huge += "\nf 1 2 3\n";
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
+    struct Row {
+        std::string text, reason;
+    } rows[] = {
+        {"", "no faces"},
+        {png, "no faces"},
+        {"v 0 0 0\nv 1 0 0\n", "no faces"},
+        {"v 0 0 0\nv 1 0 0\nf 1 2\n", "no faces"},
+        {"f 1 2 3\n", "vertex that does not exist"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "vertex that does not exist"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf -4 -1 -2\n", "vertex that does not exist"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", "f' line"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//2 3//1\n", "normal that does not exist"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/3\n", "texture coordinate that does not exist"},
+        {huge, "more than 255 corners"},
+    };
+    for (const Row& r : rows) {
+        ObjText obj(r.text, "../resources/broken.obj");
+        SCOPED_TRACE(r.reason);
+        try {
+            ObjLoader loader(obj.source);
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("\"../resources/broken.obj\""), std::string::npos) << what;
+            EXPECT_NE(what.find(r.reason), std::string::npos) << what;
+        }
+    }
+    EXPECT_THROW(ObjLoader{DataSourceRef()}, ObjLoadExc);
+}
+
+class MeshDrawTest : public ::testing::Test {
+protected:
+    testing_support::GlWindow window{320, 240};
+
+    void SetUp() override {
+        gl::setViewport(Area(0, 0, 320, 240));
+        gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+        gl::enableDepthRead();
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        CameraPersp camera;
+        camera.setPerspective(60, 320.0f / 240.0f, 1, 100);
+        camera.lookAt(Vec3f(0, 0, 5), Vec3f(0, 0, 0));
+        gl::setMatrices(camera);
+    }
+};
+
+// The square as the game draws it: seen from +z, its texture upright, the image's top-left pixel on
+// the square's upper-left corner.
+TEST_F(MeshDrawTest, TexturedSquareShowsTheImageUpright) {
+    // Red, green on the top row; blue, white below.
+    std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    gl::Texture::Format f;
+    f.setMinFilter(GL_NEAREST);
+    f.setMagFilter(GL_NEAREST);
+    gl::Texture tex(std::make_shared<ImageSource>(2, 2, px), f);
+
+    const TriMesh square = loadMesh(squareObj());
+    gl::scale(Vec3f(2, 2, 1));  // 83 pixels wide, centred on (160, 120)
+    glColor4f(1, 1, 1, 1);
+    tex.enableAndBind();
+    gl::draw(square);
+    tex.disable();
+    tex.unbind();
+
+    struct Row {
+        int x, y;
+        Rgba want;
+    } rows[] = {{140, 100, {255, 0, 0, 0}},     {180, 100, {0, 255, 0, 0}}, {140, 140, {0, 0, 255, 0}},
+                {180, 140, {255, 255, 255, 0}}, {100, 120, {128, 128, 128, 0}}};
+    for (const Row& r : rows)
+        EXPECT_TRUE(near(readPixel(r.x, r.y), r.want)) << r.x << "," << r.y << " " << describe(readPixel(r.x, r.y));
+}
+
+TEST_F(MeshDrawTest, UntexturedMeshTakesTheColourAndBrokenIndicesDrawNothing) {
+    TriMesh mesh;
+    mesh.appendVertex({-1, -1, 0});
+    mesh.appendVertex({1, -1, 0});
+    mesh.appendVertex({0, 1, 0});
+    mesh.appendTriangle(0, 1, 2);
+    glColor4f(1, 0, 0, 1);
+    gl::draw(mesh);
+    EXPECT_TRUE(near(readPixel(160, 120), {255, 0, 0, 0})) << describe(readPixel(160, 120));
+
+    mesh.appendTriangle(0, 2, 3);  // vertex 3 does not exist
+    EXPECT_FALSE(mesh.indicesInRange());
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    gl::draw(mesh);
+    EXPECT_TRUE(near(readPixel(160, 120), {128, 128, 128, 0})) << describe(readPixel(160, 120));
+}
