@@ -1,0 +1,135 @@
+#include "pad_input.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "app.h"
+#include "game.h"
+#include "gamepad/gamepad.h"
+#include "input.h"
+#include "kit/app.h"
+#include "player.h"
+#include "world.h"
+
+std::map<std::uint32_t, trov::Input*> gPadInputs;
+bool gVerboseInput = false;
+std::int32_t gPadPollCountdown = 10;
+
+namespace {
+
+// A stick this far from the centre (either way, the bound included) moves the cursor; closer in,
+// the cursor stands still, so a worn stick does not drift.
+constexpr float kDeadZone = 0.3f;
+// Pixels per 1 ms step at full deflection is half the axis value: 500 pixels per second, the
+// speed of the direction keys.
+constexpr float kStickSpeed = 0.5f;
+
+float stickVelocity(float value) { return value <= -kDeadZone || value >= kDeadZone ? value * kStickSpeed : 0.0f; }
+
+// The input the controller steers; a controller without one (refused) gains a null entry.
+trov::Input* inputOf(const PadDevice* device) { return gPadInputs[device->id]; }
+
+}  // namespace
+
+bool onPadAttached(void*, const char*, void* payload, void*) {
+    auto* device = static_cast<PadDevice*>(payload);
+    if (gVerboseInput)
+        kit::app::console() << "Device ID " << device->id << " attached (vendor = " << device->vendor
+                            << "; product = " << device->product << ")" << std::endl;
+
+    // Every controller gets the listeners, also one refused below: its events then find no input.
+    PadEventHub* hub = device->hub;
+    hub->addListener(hub, GAMEPAD_EVENT_BUTTON_DOWN, onPadButtonDown, device);
+    hub->addListener(hub, GAMEPAD_EVENT_BUTTON_UP, onPadButtonUp, device);
+    hub->addListener(hub, GAMEPAD_EVENT_AXIS_MOVED, onPadAxisMoved, device);
+
+    if (gPadInputs.empty())
+        gPadInputs[device->id] = gInput1;
+    else if (gPadInputs.size() == 1)
+        gPadInputs[device->id] = gInput2;
+    else
+        kit::app::console() << "Only 2 players are supported!" << std::endl;
+    return true;
+}
+
+bool onPadRemoved(void*, const char*, void* payload, void*) {
+    const auto* device = static_cast<const PadDevice*>(payload);
+    if (gVerboseInput) std::printf("Device ID %u removed\n", unsigned(device->id));
+    return true;
+}
+
+bool onPadButtonDown(void*, const char*, void* payload, void*) {
+    const auto* event = static_cast<const PadButtonEvent*>(payload);
+    if (gVerboseInput)
+        kit::app::console() << "Button " << event->button << " down " << event->pressed << " on device "
+                            << event->device->id << " at " << event->time << std::endl;
+    trov::Input* input = inputOf(event->device);
+    if (!input) return true;
+
+    // The screens around play take any button, before the button is looked at.
+    switch (gGame->state) {
+        case TITLE: gGame->state = RULES; return true;
+        case RULES:
+        case P1_WINS:
+        case P2_WINS: newRound(); return true;
+        case PLAYING:
+            if (event->button == 4) input->player->act(1);
+            if (event->button == 5) input->player->act(0);
+            break;
+        default: break;
+    }
+    if (event->button == 6 && gGame->state == READY) {
+        gGame->world->nextLevel();
+        newRound();
+    }
+    if (event->button == 7 && gGame->state == READY) {
+        newRound();
+        gGame->state = PLAYING;
+    }
+    return true;
+}
+
+bool onPadButtonUp(void*, const char*, void* payload, void*) {
+    const auto* event = static_cast<const PadButtonEvent*>(payload);
+    if (gVerboseInput)
+        kit::app::console() << "Button " << event->button << " up " << event->pressed << " on device "
+                            << event->device->id << " at " << event->time << std::endl;
+    inputOf(event->device);  // a release steers nothing; the lookup only notes an unknown controller
+    return true;
+}
+
+bool onPadAxisMoved(void*, const char*, void* payload, void*) {
+    const auto* event = static_cast<const PadAxisEvent*>(payload);
+    if (gVerboseInput)
+        kit::app::console() << "Axis " << event->axis << " moved to " << event->value << " on device "
+                            << event->device->id << " at " << event->time << std::endl;
+    trov::Input* input = inputOf(event->device);
+    if (!input) return true;
+    // Outside play a stick does nothing: one held still when play starts moves the cursor only once
+    // its reading changes.
+    if (gGame->state != PLAYING) return true;
+    if (event->axis == 4) input->player->cursorVelX = stickVelocity(event->value);
+    if (event->axis == 3) input->player->cursorVelY = stickVelocity(event->value);
+    return true;
+}
+
+void initGamepads() {
+    PadEventHub* hub = sharedPadHub();
+    hub->addListener(hub, GAMEPAD_EVENT_DEVICE_ATTACHED, onPadAttached, nullptr);
+    hub->addListener(hub, GAMEPAD_EVENT_DEVICE_REMOVED, onPadRemoved, nullptr);
+    startPads();
+}
+
+namespace trov {
+
+void Input::pollGamepads() {
+    // Looking for new controllers costs more than reading the known ones, so only every tenth call.
+    gPadPollCountdown -= 1;
+    if (gPadPollCountdown == 0) {
+        scanPads();
+        gPadPollCountdown = 10;
+    }
+    pollPads();
+}
+
+}  // namespace trov
