@@ -162,6 +162,7 @@ TEST_F(GamePhysics, TheGameRecordTakesTheGravityAwayAndTheLoopStepsTheWorld) {
     EXPECT_EQ(gPhysicsWorld->getGravity(), btVector3(0, 0, 0));
     // A free body of our own falls only under gravity; put some back to watch the loop step it.
     gPhysicsWorld->setGravity(btVector3(0, -20, 0));
+    const std::int32_t bodies = gStats->rigidBodies;
     auto* body = new PhysicsBody();
     body->shape = new btSphereShape(0.5f);
     body->mass = 1;
@@ -174,5 +175,5 @@ TEST_F(GamePhysics, TheGameRecordTakesTheGravityAwayAndTheLoopStepsTheWorld) {
     update(1);
     EXPECT_NEAR(body->rigidBody->getLinearVelocity().y(), -40 * 0.016f, 1e-4);
     destroyPhysicsBody(body);
-    EXPECT_EQ(gStats->rigidBodies, 0);
+    EXPECT_EQ(gStats->rigidBodies, bodies);
 }

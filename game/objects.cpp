@@ -1,0 +1,114 @@
+#include "objects.h"
+
+#include "kit/gl.h"
+#include "kit/mesh.h"
+#include "physics.h"
+#include "render_data.h"
+
+using namespace kit;
+
+namespace {
+
+btVector3 toBullet(const Vec3f& v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion toBullet(const Quatf& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+
+}  // namespace
+
+namespace trov {
+
+ObjectData::ObjectData(RenderData* renderData_, PhysicsBody* body_, const Vec3f& position_, const Quatf& rotation_,
+                       const Vec3f& scale_)
+    : renderData(renderData_), body(body_), position(position_), rotation(rotation_), scale(scale_) {
+    if (body) createRigidBody(body, toBullet(position), toBullet(rotation), this);
+}
+
+ObjectData::~ObjectData() {
+    delete renderData;
+    if (body) destroyPhysicsBody(body);
+}
+
+void ObjectData::draw() {
+    if (renderData) drawRenderData(renderData, position, rotation, scale);
+}
+
+void ObjectData::update(float dt) {
+    if (renderData) renderData->update(dt);
+    if (body) {
+        btTransform transform;
+        body->motionState->getWorldTransform(transform);
+        const btVector3& origin = transform.getOrigin();
+        position = Vec3f(origin.x(), origin.y(), origin.z());
+        btQuaternion q;
+        transform.getBasis().getRotation(q);
+        rotation = Quatf::fromXyzw(q.x(), q.y(), q.z(), q.w());
+    }
+}
+
+void ObjectData::onCollision(ObjectData*) {}
+
+void ObjectData::setRotation(Quatf rotation_) {
+    rotation = rotation_;
+    if (body) resetRigidBody(body, toBullet(position), toBullet(rotation));
+}
+
+WorldCube::WorldCube(RenderData* renderData_, const Vec3f& position_, std::int32_t gridX_, std::int32_t gridY_,
+                     std::int32_t gridZ_, std::int32_t colorIndex_)
+    : ObjectData(renderData_, nullptr, position_, Quatf(0, 0, 0), Vec3f(1, 1, 1)),
+      gridX(gridX_),
+      gridY(gridY_),
+      gridZ(gridZ_),
+      colorIndex(colorIndex_) {}
+
+WorldCube::~WorldCube() = default;
+
+void WorldCube::draw() { drawUnder(boardOrientation()); }
+
+void WorldCube::drawUnder(const Quatf& orientation) {
+    // The passes of drawRenderData, with the board's turn applied before the cube's own placement:
+    // the cube sits in its cell relative to the board's centre and turns with the whole board.
+    const TriMesh& mesh = renderData->mesh;
+    gl::pushMatrices();
+    if (renderData->outline > 0) {
+        gl::pushMatrices();
+        glCullFace(GL_FRONT);
+        glColor4f(0, 0, 0, 1);
+        gl::rotate(orientation);
+        gl::translate(position);
+        gl::rotate(rotation);
+        gl::scale(scale);
+        gl::draw(mesh);
+        gl::popMatrices();
+    }
+    glCullFace(GL_BACK);
+    const ColorA& color = renderData->color;
+    glColor4f(color.r, color.g, color.b, color.a);
+    gl::rotate(orientation);
+    gl::translate(position);
+    gl::rotate(rotation);
+    const float inner = 1 - renderData->outline;
+    gl::scale(Vec3f(scale.x * inner, scale.y * inner, scale.z * inner));
+    const bool textured = renderData->texture && mesh.hasTexCoords();
+    if (textured) {
+        glColor4f(1, 1, 1, 1);
+        glEnable(GL_TEXTURE_2D);
+        renderData->texture.enableAndBind();
+    }
+    gl::draw(mesh);
+    if (textured) {
+        renderData->texture.disable();
+        renderData->texture.unbind(0);
+    }
+    gl::popMatrices();
+}
+
+void WorldCube::update(float dt) {
+    if (alive) return;
+    const float t = dyingTime + dt;
+    dyingTime = t;
+    // Built from the angles every step rather than turned on from the last rotation.
+    setRotation(Quatf(t, t, t));
+    const float f = (dyingDuration - dyingTime) / dyingDuration;
+    scale = Vec3f(f, f, f);
+}
+
+}  // namespace trov
