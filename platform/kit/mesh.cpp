@@ -59,8 +59,7 @@ ObjLoader::ObjLoader(const DataSourceRef& source, bool includeTexCoords) {
         positions_.emplace_back(attrib.vertices[i], attrib.vertices[i + 1], attrib.vertices[i + 2]);
     for (std::size_t i = 0; i + 2 < attrib.normals.size(); i += 3)
         normals_.emplace_back(attrib.normals[i], attrib.normals[i + 1], attrib.normals[i + 2]);
-    // Taken as written, no flip: the kit's textures start at the image's top row, and our OBJ files
-    // are written for that (square.obj puts (0, 0) on its upper-left corner).
+    // v as written, unflipped: the kit's textures start at the image's top row, as our OBJ files expect.
     for (std::size_t i = 0; i + 1 < attrib.texcoords.size(); i += 2)
         texCoords_.emplace_back(attrib.texcoords[i], attrib.texcoords[i + 1]);
 

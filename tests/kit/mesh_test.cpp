@@ -120,7 +120,10 @@ TEST(ObjLoader, FacesOfManyCornersFanAndEveryObjectJoinsOneMesh) {
 
 TEST(ObjLoader, MalformedDataIsRefusedWithTheReason) {
     std::string huge = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf";
-    for (int i = 0; i < 256; ++i) huge += " " + std::to_string(1 + i % 3);
+    for (int i = 0; i < 256; ++i) {
+        huge += ' ';
+        huge += char('1' + i % 3);
+    }
     huge += "\nf 1 2 3\n";
     const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
     struct Row {
