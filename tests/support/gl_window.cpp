@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <vector>
 
 // The graphics and windowing drivers unload each other when a window closes; what they leak then
@@ -31,7 +32,9 @@ bool near(const Rgba& a, const Rgba& b, int tolerance) {
 }
 
 std::string describe(const Rgba& p) {
-    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
+    std::ostringstream out;
+    out << '(' << p[0] << ", " << p[1] << ", " << p[2] << ')';
+    return out.str();
 }
 
 void saveFrame(const std::string& path) {
