@@ -1,6 +1,8 @@
 #include "app.h"
 
 #include "game.h"
+#include "input.h"
+#include "pad_input.h"
 #include "physics.h"
 #include "stats.h"
 
@@ -39,6 +41,17 @@ void App::setup() {
     initPhysics();
     gStats = new Stats();
     gGame = new Game();
+    gInput1 = new Input(gGame->player1);
+    gInput2 = new Input(gGame->player2);
+    // Controllers already plugged in are attached here, so both inputs must exist by now.
+    initGamepads();
+    // Last, once everything the handlers touch exists. Each connection holds the gInput1 of now and
+    // hands the handler its own copy of the event; the handlers' results are not wanted.
+    trov::Input* input = gInput1;
+    getWindow()->connectKeyDown([input](kit::app::KeyEvent& e) { input->keyDown(e); });
+    getWindow()->connectKeyUp([input](kit::app::KeyEvent& e) { input->keyUp(e); });
+    getWindow()->connectMouseDown([input](kit::app::MouseEvent& e) { input->mouseDown(e); });
+    getWindow()->connectMouseDrag([input](kit::app::MouseEvent& e) { input->mouseDrag(e); });
 }
 
 void App::update() {
@@ -61,6 +74,8 @@ void App::update() {
     gPendingSteps += delta;
     while (gPendingSteps >= 1) {
         stepGame(0.001f);
+        if (gInput1) gInput1->pollGamepads();
+        if (gInput2) gInput2->pollGamepads();
         gPhysicsWorld->stepSimulation(0.001f, 1, 0.016f);
         gUpdateCount = gUpdateCount + 1;
         gUpdateClock = float(double(gUpdateClock) + double(0.001f));
@@ -76,6 +91,8 @@ void App::update() {
 void App::draw() { drawGame(); }
 
 void App::shutdown() {
+    if (gInput1) delete gInput1;
+    if (gInput2) delete gInput2;
     if (gGame) delete gGame;
     if (gStats) {
         gStats->font.reset();  // its atlas textures go while the GL context is still there
