@@ -8,6 +8,7 @@
 #include "kit/gl.h"
 #include "objects.h"
 #include "stats.h"
+#include "world.h"
 
 using namespace kit;
 
@@ -62,6 +63,7 @@ void drawGame() {
         gl::pushMatrices();
         gl::setViewport(half);
         for (trov::ObjectData* object : gGame->objects) object->draw();
+        if (gGame->world) gGame->world->draw();
         gl::popMatrices();
     }
 

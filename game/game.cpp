@@ -6,6 +6,7 @@
 #include "kit/texture.h"
 #include "objects.h"
 #include "physics.h"
+#include "world.h"
 
 using namespace kit;
 
@@ -26,6 +27,8 @@ Game::Game() {
     creditsTime = 0.0;
     setAppFullScreen(false, app::FullScreenOptions());
     gPhysicsWorld->setGravity(gravityOn ? btVector3(0, -20, 0) : btVector3(0, 0, 0));
+    // After the gravity: the board's spin body must not start with any.
+    world = new World();
 
     fboFormat.setSamples(4);
     float scale = app::getWindow()->getContentScale();
@@ -45,6 +48,7 @@ Game::Game() {
 Game::~Game() {
     for (trov::ObjectData* object : objects)
         if (object) delete object;
+    if (world) delete world;
     shader.reset();
     creditsTexture.reset();
     loserTexture.reset();
@@ -57,13 +61,17 @@ Game::~Game() {
     objects.shrink_to_fit();
 }
 
-void newRound() { gGame->state = READY; }
+void newRound() {
+    gGame->world->reset();
+    gGame->state = READY;
+}
 
 // Cubes draw under the board's turn; without a board there is none.
-Quatf boardOrientation() { return Quatf(); }
+Quatf boardOrientation() { return gGame && gGame->world ? gGame->world->orientation : Quatf(); }
 
 void stepGame(float dt) {
     for (trov::ObjectData* object : gGame->objects) object->update(dt);
+    if (gGame->world) gGame->world->update(dt);
     if (gGame->state == CREDITS) {
         gGame->creditsTime += double(dt);
         if (gGame->creditsTime >= 2.0) gApp->quit();

@@ -10,6 +10,8 @@ namespace trov {
 class ObjectData;
 }
 
+struct World;
+
 enum GameState : std::int32_t {
     TITLE = 0,
     RULES = 1,
@@ -33,6 +35,7 @@ struct Game {
     bool wireframe = false;
     // Updated every step and drawn in both halves every frame; the record deletes them.
     std::vector<trov::ObjectData*> objects;
+    World* world = nullptr;  // the board
     kit::gl::Fbo fbo;
     kit::gl::Fbo::Format fboFormat;
     kit::gl::Texture titleTexture;
