@@ -14,6 +14,7 @@
 #include "physics.h"
 #include "render_data.h"
 #include "stats.h"
+#include "world.h"
 
 using kit::Quatf;
 using kit::Vec3f;
@@ -334,6 +335,15 @@ TEST_F(CubeDrawing, TheBoardsTurnCarriesTheCubeAboutTheBoardsCentre) {
     GLint cull = 0;
     glGetIntegerv(GL_CULL_FACE_MODE, &cull);
     EXPECT_EQ(cull, GL_BACK);
+}
+
+TEST_F(CubeDrawing, DrawTakesTheTurnOfTheGamesBoard) {
+    WorldCube cube(cubeLook(kit::ColorA(1, 0, 0, 1), 0.2f), Vec3f(2.4f, 0, 0), 7, 5, 5, 2);
+    gGame->world->orientation = Quatf(Vec3f(0, 0, 1), kPi / 2);
+    beginFrame();
+    cube.draw();
+    EXPECT_TRUE(shows(pixelOf(Vec3f(0, 2.4f, 0.5f)), red));
+    EXPECT_TRUE(shows(pixelOf(Vec3f(2.4f, 0, 0.5f)), background));
 }
 
 TEST_F(CubeDrawing, WithoutOutlineOnlyTheColouredCubeIsDrawnAtFullSize) {
