@@ -1,5 +1,6 @@
 #include "world.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app.h"
@@ -159,9 +160,12 @@ void World::spinKick(const Ray& ray, const Cell& cell) {
     Vec3f r(float(cell.x - half) / n, float(cell.y - half) / n, float(cell.z - half) / n);
     // The offset is taken in world axes: turned by the board's orientation unless that is exactly
     // the identity.
-    const float theta = 2.0f * std::acos(orientation.w);
-    if (theta != 0.0f) {
-        const float inverse = 1.0f / std::sqrt(1.0f - orientation.w * orientation.w);
+    // The title screen's turn is never renormalised, so w can drift just past ±1: clamp it, or the
+    // kick would be NaN and freeze the board for good. A whole turn (w = ±1) changes nothing.
+    const float w = std::clamp(orientation.w, -1.0f, 1.0f);
+    const float theta = 2.0f * std::acos(w);
+    if (theta != 0.0f && 1.0f - w * w > 0.0f) {
+        const float inverse = 1.0f / std::sqrt(1.0f - w * w);
         const Vec3f a(orientation.x * inverse, orientation.y * inverse, orientation.z * inverse);
         const float c = std::cos(theta), s = std::sin(theta);
         r = r * c + a.cross(r) * s + a * (a.dot(r) * (1.0f - c));
