@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 
 #include "draw.h"
 #include "game_fixture.h"
@@ -32,56 +33,76 @@ namespace {
 
 const Rgba kGrey{178, 178, 178, 0};
 
-// The bounds of every pixel that differs from the background grey, in window coordinates.
 struct Bounds {
     int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
     bool empty() const { return x1 > x2; }
+    int width() const { return x2 - x1; }
 };
 
-Bounds paintedBounds(int fromX, int toX, int width, int height) {
-    std::vector<std::uint8_t> px(std::size_t(width) * height * 4);
+std::vector<std::uint8_t> wholeFrame() {
+    std::vector<std::uint8_t> px(std::size_t(1280) * 720 * 4);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    Bounds b;
-    for (int y = 0; y < height; ++y)
-        for (int x = fromX; x < toX; ++x) {
-            const std::uint8_t* p = &px[(std::size_t(height - 1 - y) * width + x) * 4];
-            if (std::abs(p[0] - 178) > 2 || std::abs(p[1] - 178) > 2 || std::abs(p[2] - 178) > 2) {
-                b.x1 = std::min(b.x1, x), b.y1 = std::min(b.y1, y);
-                b.x2 = std::max(b.x2, x), b.y2 = std::max(b.y2, y);
-            }
-        }
-    return b;
+    glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
 }
 
-class Screens : public GameFixture {};
+class Screens : public GameFixture {
+protected:
+    // Draws the state's frame with its pictures and again with them taken away (no step runs in
+    // between, so the board stands still): what differs is what the picture screen drew.
+    void drawWithAndWithoutPictures(std::int32_t state) {
+        gGame->state = state;
+        drawFrame();
+        with_ = wholeFrame();
+        kit::gl::Texture* pictures[] = {&gGame->titleTexture,  &gGame->rulesTexture, &gGame->readyTexture,
+                                        &gGame->winnerTexture, &gGame->loserTexture, &gGame->creditsTexture};
+        kit::gl::Texture kept[6];
+        for (int i = 0; i < 6; ++i) std::swap(kept[i], *pictures[i]);
+        drawFrame();
+        without_ = wholeFrame();
+        for (int i = 0; i < 6; ++i) std::swap(kept[i], *pictures[i]);
+    }
+
+    // Where the picture changed the frame, between columns fromX and toX, in window coordinates.
+    Bounds pictureBounds(int fromX, int toX) const {
+        Bounds b;
+        for (int y = 0; y < 720; ++y)
+            for (int x = fromX; x < toX; ++x) {
+                std::size_t at = (std::size_t(719 - y) * 1280 + x) * 4;
+                if (std::memcmp(&with_[at], &without_[at], 3) != 0) {
+                    b.x1 = std::min(b.x1, x), b.y1 = std::min(b.y1, y);
+                    b.x2 = std::max(b.x2, x), b.y2 = std::max(b.y2, y);
+                }
+            }
+        return b;
+    }
+
+    std::vector<std::uint8_t> with_, without_;
+};
 
 }  // namespace
 
 TEST_F(Screens, FullWindowPicturesLieInTheirRectangleOverTheGreyClear) {
     for (std::int32_t state : {TITLE, RULES, READY, CREDITS}) {
-        gGame->state = state;
+        drawWithAndWithoutPictures(state);
         drawFrame();
         for (auto [x, y] : {std::pair{0, 0}, {1279, 0}, {0, 719}, {1279, 719}})
             EXPECT_TRUE(testing_support::near(readPixel(x, y), kGrey)) << "state " << state << " corner " << x << "," << y;
-        Bounds b = paintedBounds(0, 1280, 1280, 720);
+        Bounds b = pictureBounds(0, 1280);
         ASSERT_FALSE(b.empty()) << "state " << state << " drew no lettering";
         EXPECT_GE(b.x1, 136) << "state " << state;
         EXPECT_GE(b.y1, 108) << "state " << state;
         EXPECT_LT(b.x2, 1144) << "state " << state;
         EXPECT_LT(b.y2, 612) << "state " << state;
-        // The lettering is black.
-        if (state == TITLE) testing_support::saveFrame("title_frame.png");
     }
 }
 
 TEST_F(Screens, WinnerAndLoserShareTheSquareSqueezedIntoEachHalf) {
     for (std::int32_t state : {P1_WINS, P2_WINS}) {
-        gGame->state = state;
-        drawFrame();
+        drawWithAndWithoutPictures(state);
         // The 706-wide square is drawn with whole-window matrices into a half: x halves.
-        Bounds left = paintedBounds(0, 640, 1280, 720), right = paintedBounds(640, 1280, 1280, 720);
+        Bounds left = pictureBounds(0, 640), right = pictureBounds(640, 1280);
         ASSERT_FALSE(left.empty());
         ASSERT_FALSE(right.empty());
         EXPECT_GE(left.x1, 287 / 2);
@@ -93,16 +114,16 @@ TEST_F(Screens, WinnerAndLoserShareTheSquareSqueezedIntoEachHalf) {
             EXPECT_LT(b.y2, 713);
         }
         // "Winner" is the longer word: its half holds the wider lettering.
-        int leftWidth = left.x2 - left.x1, rightWidth = right.x2 - right.x1;
         if (state == P1_WINS)
-            EXPECT_GT(leftWidth, rightWidth);
+            EXPECT_GT(left.width(), right.width());
         else
-            EXPECT_LT(leftWidth, rightWidth);
+            EXPECT_LT(left.width(), right.width());
     }
 }
 
-TEST_F(Screens, PlayingDrawsNoPicture) {
-    gGame->state = PLAYING;
-    drawFrame();
-    EXPECT_TRUE(paintedBounds(0, 1280, 1280, 720).empty());
+TEST_F(Screens, OnlyPlayDrawsNoPicture) {
+    for (std::int32_t state : {TITLE, RULES, READY, PLAYING, P1_WINS, P2_WINS, CREDITS}) {
+        drawWithAndWithoutPictures(state);
+        EXPECT_EQ(pictureBounds(0, 1280).empty(), state == PLAYING) << "state " << state;
+    }
 }
