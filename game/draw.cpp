@@ -7,6 +7,7 @@
 #include "kit/app.h"
 #include "kit/gl.h"
 #include "objects.h"
+#include "player.h"
 #include "stats.h"
 #include "world.h"
 
@@ -59,11 +60,16 @@ void drawGame() {
 
     const int w = app::getWindowWidth(), h = app::getWindowHeight();
     const Area halves[2] = {playerViewport(0, w, h), playerViewport(1, w, h)};
-    for (const Area& half : halves) {
+    trov::Player* const players[2] = {gGame->player1, gGame->player2};
+    for (int i = 0; i < 2; ++i) {
         gl::pushMatrices();
-        gl::setViewport(half);
+        gl::setViewport(halves[i]);
+        gl::setMatrices(players[i]->cam.camera);
         for (trov::ObjectData* object : gGame->objects) object->draw();
         if (gGame->world) gGame->world->draw();
+        // In every state, so the last pick is always the latest frame's, under the pictures too.
+        players[i]->pick();
+        if (gGame->state == PLAYING) players[i]->drawCursor();
         gl::popMatrices();
     }
 

@@ -6,6 +6,7 @@
 #include "kit/texture.h"
 #include "objects.h"
 #include "physics.h"
+#include "player.h"
 #include "world.h"
 
 using namespace kit;
@@ -19,6 +20,24 @@ gl::Texture loadPicture(const char* name, int id) {
 }  // namespace
 
 Game::Game() {
+    // One perspective for both players: the aspect of a half window, rounded to float twice so that
+    // 1280 x 720 gives exactly the 8/9 that the picks use.
+    CameraPersp camera;
+    const float aspect =
+        float(float(double(app::getWindowWidth()) / double(app::getWindowHeight())) * 0.5);
+    camera.setPerspective(60.0f, aspect, 1.0f, 1000.0f);
+    // Player 1 looks at the board's front, player 2 at its back, both at its centre.
+    player1 = new trov::Player(0);
+    camera.lookAt(Vec3f(0, 0, 20), Vec3f(0, 0, 0));
+    camera.setCenterOfInterestPoint(Vec3f(0, 0, 0));
+    player1->cam.camera = camera;
+    player1->cam.initialCamera = player1->cam.camera;
+    player2 = new trov::Player(1);
+    camera.lookAt(Vec3f(0, 0, -20), Vec3f(0, 0, 0));
+    camera.setCenterOfInterestPoint(Vec3f(0, 0, 0));
+    player2->cam.camera = camera;
+    player2->cam.initialCamera = player2->cam.camera;
+
     state = TITLE;
     gravityOn = false;
     showDebugOverlay = false;
@@ -48,6 +67,8 @@ Game::Game() {
 Game::~Game() {
     for (trov::ObjectData* object : objects)
         if (object) delete object;
+    if (player1) delete player1;
+    if (player2) delete player2;
     if (world) delete world;
     shader.reset();
     creditsTexture.reset();
@@ -63,6 +84,8 @@ Game::~Game() {
 
 void newRound() {
     gGame->world->reset();
+    gGame->player1->reset();
+    gGame->player2->reset();
     gGame->state = READY;
 }
 
@@ -71,6 +94,8 @@ Quatf boardOrientation() { return gGame && gGame->world ? gGame->world->orientat
 
 void stepGame(float dt) {
     for (trov::ObjectData* object : gGame->objects) object->update(dt);
+    gGame->player1->update(dt);
+    gGame->player2->update(dt);
     if (gGame->world) gGame->world->update(dt);
     if (gGame->state == CREDITS) {
         gGame->creditsTime += double(dt);

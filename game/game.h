@@ -8,6 +8,7 @@
 
 namespace trov {
 class ObjectData;
+class Player;
 }
 
 struct World;
@@ -35,6 +36,8 @@ struct Game {
     bool wireframe = false;
     // Updated every step and drawn in both halves every frame; the record deletes them.
     std::vector<trov::ObjectData*> objects;
+    trov::Player* player1 = nullptr;  // left half
+    trov::Player* player2 = nullptr;  // right half
     World* world = nullptr;  // the board
     kit::gl::Fbo fbo;
     kit::gl::Fbo::Format fboFormat;

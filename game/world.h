@@ -74,6 +74,9 @@ struct World {
     void spinKick(const kit::Ray& ray, const Cell& cell);
     // Adds the cubes of layout `level` (0 to levelCount - 1; any other adds nothing) to an empty grid.
     void buildLevel();
+    // The nearest face of a living cube that `ray` meets, closer than 1000: its cube and outward
+    // normal in board space. False on a miss, leaving both as they were.
+    bool pickFace(const kit::Ray& ray, trov::WorldCube*& cube, kit::Vec3f& normal);
 
     std::int32_t size = 11;
     kit::Vec3f origin{0, 0, 0};
