@@ -10,6 +10,7 @@
 #include "game.h"
 #include "gl_window.h"
 #include "kit/app.h"
+#include "kit/gl.h"
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -39,6 +40,21 @@ protected:
     void drawFrame(double ms = 0) {
         update(ms);
         gApp->draw();
+    }
+
+    // Makes the whole window one view of the board from player 1's side (eye 20 units in front of
+    // its centre, 60 degree field of view), without blending, and clears it to mid grey.
+    static void beginWholeWindowView() {
+        const int w = kit::app::getWindowWidth(), h = kit::app::getWindowHeight();
+        kit::gl::setViewport(kit::Area(0, 0, w, h));
+        kit::CameraPersp camera;
+        camera.setPerspective(60, float(w) / float(h), 1, 1000);
+        camera.lookAt(kit::Vec3f(0, 0, 20), kit::Vec3f(0, 0, 0));
+        kit::gl::setMatrices(camera);
+        kit::gl::enableDepthRead();
+        kit::gl::disableAlphaBlending();
+        glEnable(GL_CULL_FACE);
+        kit::gl::clear(kit::ColorA(0.5f, 0.5f, 0.5f, 1), true);
     }
 
     double now = 0;

@@ -8,6 +8,7 @@
 
 #include "app.h"
 #include "game_fixture.h"
+#include "physics_fixture.h"
 #include "kit/gl.h"
 #include "kit/resources.h"
 #include "objects.h"
@@ -71,24 +72,7 @@ trov::RenderData* cubeLook(const kit::ColorA& color, float outline) {
     return data;
 }
 
-// The world and the statistics record without a window, as set-up leaves them, with the game's
-// zero gravity.
-class Objects : public ::testing::Test {
-protected:
-    void SetUp() override {
-        initPhysics();
-        gPhysicsWorld->setGravity(btVector3(0, 0, 0));
-        gStats = new Stats();
-    }
-    void TearDown() override {
-        delete gStats;
-        gStats = nullptr;
-        destroyPhysics();
-    }
-    static void step(int count) {
-        for (int i = 0; i < count; ++i) gPhysicsWorld->stepSimulation(0.001f, 1, 0.016f);
-    }
-};
+class Objects : public PhysicsFixture {};
 
 }  // namespace
 
@@ -276,15 +260,7 @@ protected:
     static constexpr int kWidth = 1280, kHeight = 720;
 
     void beginFrame() {
-        gl::setViewport(kit::Area(0, 0, kWidth, kHeight));
-        kit::CameraPersp camera;
-        camera.setPerspective(60, float(kWidth) / float(kHeight), 1, 1000);
-        camera.lookAt(Vec3f(0, 0, 20), Vec3f(0, 0, 0));
-        gl::setMatrices(camera);
-        gl::enableDepthRead();
-        gl::disableAlphaBlending();
-        glEnable(GL_CULL_FACE);
-        gl::clear(kit::ColorA(0.5f, 0.5f, 0.5f, 1), true);
+        beginWholeWindowView();
         // Where a point of the board at world position p lands, in window pixels from the top left.
         pixelsPerUnit = float(kHeight) / 2 / std::tan(kPi / 6);
     }

@@ -2,25 +2,17 @@
 
 #include "app.h"
 #include "game_fixture.h"
+#include "physics_fixture.h"
 #include "physics.h"
 #include "stats.h"
 
 namespace {
 
-// The world as initPhysics builds it, with the zero gravity the game gives it, and a statistics
-// record for the body counts; no window.
-class Physics : public ::testing::Test {
+class Physics : public PhysicsFixture {
 protected:
-    void SetUp() override {
-        initPhysics();
-        gPhysicsWorld->setGravity(btVector3(0, 0, 0));
-        gStats = new Stats();
-    }
     void TearDown() override {
         for (PhysicsBody* body : bodies) destroyPhysicsBody(body);
-        delete gStats;
-        gStats = nullptr;
-        destroyPhysics();
+        PhysicsFixture::TearDown();
     }
 
     // The board's spin body: a unit box of mass 10 in group 0 with mask 0.
@@ -32,9 +24,6 @@ protected:
         gStats->rigidBodies += 1;
         bodies.push_back(body);
         return body;
-    }
-    static void step(int count) {
-        for (int i = 0; i < count; ++i) gPhysicsWorld->stepSimulation(0.001f, 1, 0.016f);
     }
     static btTransform motionPose(const PhysicsBody* body) {
         btTransform t;

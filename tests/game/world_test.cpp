@@ -579,15 +579,7 @@ protected:
     static constexpr int kWidth = 1280, kHeight = 720;
 
     void drawBoard() {
-        gl::setViewport(kit::Area(0, 0, kWidth, kHeight));
-        kit::CameraPersp camera;
-        camera.setPerspective(60, float(kWidth) / float(kHeight), 1, 1000);
-        camera.lookAt(Vec3f(0, 0, 20), Vec3f(0, 0, 0));
-        gl::setMatrices(camera);
-        gl::enableDepthRead();
-        gl::disableAlphaBlending();
-        glEnable(GL_CULL_FACE);
-        gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+        beginWholeWindowView();
         world().draw();
     }
     // The window pixel of the centre of a cube's front face at board position p, unturned.
