@@ -44,6 +44,9 @@ void PlayerCam::update(float dt) {
     const Vec3f n = d / d.length();
     const Vec3f up = camera.getOrientation() * Vec3f(0, 1, 0);
     Vec3f right(n.z, 0, -n.x);  // (0, 1, 0) x n
+    // Looking straight up or down there is no right axis to pitch about; rather than turn the camera
+    // into NaNs, such a camera stays where it is.
+    if (right.lengthSquared() == 0) return;
     right = right / right.length();
     // Upside down, the turns run the other way round so that the orbit still follows the speeds' sense.
     if (up.y < 0) {

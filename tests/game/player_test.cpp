@@ -196,6 +196,16 @@ TEST_F(Players, TheOrbitTurnsTheEyeAboutTheCentreAndKeepsLookingAtIt) {
     }
 }
 
+TEST_F(Players, ACameraLookingStraightDownStaysPut) {
+    p1->cam.camera.lookAt(Vec3f(0, 20, 0), Vec3f(0, 0, 0));
+    const Vec3f eye = p1->cam.camera.getEyePoint();
+    const Quatf orientation = p1->cam.camera.getOrientation();
+    p1->cam.yawSpeed = 1;
+    steps(p1, 10);
+    EXPECT_EQ(p1->cam.camera.getEyePoint(), eye);
+    EXPECT_EQ(p1->cam.camera.getOrientation(), orientation);
+}
+
 TEST_F(Players, ActPlacesThePlayersColourBesideThePickedFace) {
     struct Row {
         int player;
