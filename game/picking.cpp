@@ -73,7 +73,8 @@ void drawSelectionFace(const Vec3f& normal, trov::WorldCube* cube, trov::RenderD
     gl::pushMatrices();
     // The face's centre, pushed a little further out so that it wins the depth test over the face.
     auto out = [&](const Vec3f& p, float by) {
-        return Vec3f(float(double(p.x) + double(normal.x) * double(by)), float(double(p.y) + double(normal.y) * double(by)),
+        return Vec3f(float(double(p.x) + double(normal.x) * double(by)),
+                     float(double(p.y) + double(normal.y) * double(by)),
                      float(double(p.z) + double(normal.z) * double(by)));
     };
     const Vec3f p = out(out(cube->position, 0.5f), 0.0001f);

@@ -200,7 +200,8 @@ TEST_F(Round, FromTheTitleThroughAMatchAndAWinToTheCreditsAndTheEnd) {
     for (int x = 0; x < 11; ++x)
         for (int y = 0; y < 11; ++y)
             for (int z = 0; z < 11; ++z)
-                if (world->grid[x][y][z] && world->grid[x][y][z]->colorIndex == CUBE_P1_DARK) world->removeCube(x, y, z);
+                if (world->grid[x][y][z] && world->grid[x][y][z]->colorIndex == CUBE_P1_DARK)
+                    world->removeCube(x, y, z);
     turn();
     ASSERT_EQ(gGame->state, P1_WINS);
     look("p1_wins");
