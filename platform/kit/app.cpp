@@ -133,9 +133,25 @@ void Window::setFullScreen(bool fullScreen, const FullScreenOptions&) {
     if (fullScreen == isFullScreen()) return;
     // Desktop full screen keeps the display's mode, so switching is quick and never leaves the
     // display in an odd resolution.
-    SDL_SetWindowFullscreen(sdl(sdlWindow_), fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    // Let the window system settle the new size before the game reads it.
-    SDL_PumpEvents();
+    SDL_Window* window = sdl(sdlWindow_);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (fullScreen) {
+        windowedWidth_ = w;
+        windowedHeight_ = h;
+    }
+    SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Without a window manager nothing gives the window its old size back.
+    if (!fullScreen && windowedWidth_ > 0) SDL_SetWindowSize(window, windowedWidth_, windowedHeight_);
+    // The window system answers with the new size a little later; wait for it (briefly) so that
+    // whoever asked reads the size the window now has.
+    const Uint32 start = SDL_GetTicks();
+    int nw = w, nh = h;
+    while (nw == w && nh == h && SDL_GetTicks() - start < 250) {
+        SDL_PumpEvents();
+        SDL_GetWindowSize(window, &nw, &nh);
+        if (nw == w && nh == h) SDL_Delay(5);
+    }
 }
 
 void Window::setTitle(const std::string& title) {

@@ -107,10 +107,17 @@ TEST(Launch, FullScreenSwitchesOnlyWhenTheFlagDiffers) {
     launched.launch().dispatchEvents();
     EXPECT_FALSE(w->isFullScreen());
     EXPECT_EQ(app->resizes, resizesBefore);
+    // The new size can be read as soon as the switch returns, and leaving gives the old size back.
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(0, &display);
     w->setFullScreen(true);
     EXPECT_TRUE(w->isFullScreen());
+    EXPECT_EQ(getWindowWidth(), display.w);
+    EXPECT_EQ(getWindowHeight(), display.h);
     w->setFullScreen(false);
     EXPECT_FALSE(w->isFullScreen());
+    EXPECT_EQ(getWindowWidth(), 400);
+    EXPECT_EQ(getWindowHeight(), 300);
 }
 
 TEST(Launch, AntialiasingFallsBackToWhatTheDriverOffers) {

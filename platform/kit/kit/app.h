@@ -164,6 +164,7 @@ private:
     void invalidate() { sdlWindow_ = nullptr; }
     void* sdlWindow_;  // null once the window is gone
     App* app_;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to return to from full screen
     KeySignal keyDown_, keyUp_;
     MouseSignal mouseDown_, mouseUp_, mouseDrag_, mouseMove_;
 };
