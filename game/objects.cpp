@@ -1,7 +1,5 @@
 #include "objects.h"
 
-#include "kit/gl.h"
-#include "kit/mesh.h"
 #include "physics.h"
 #include "render_data.h"
 
@@ -64,41 +62,9 @@ WorldCube::~WorldCube() = default;
 void WorldCube::draw() { drawUnder(boardOrientation()); }
 
 void WorldCube::drawUnder(const Quatf& orientation) {
-    // The passes of drawRenderData, with the board's turn applied before the cube's own placement:
-    // the cube sits in its cell relative to the board's centre and turns with the whole board.
-    const TriMesh& mesh = renderData->mesh;
-    gl::pushMatrices();
-    if (renderData->outline > 0) {
-        gl::pushMatrices();
-        glCullFace(GL_FRONT);
-        glColor4f(0, 0, 0, 1);
-        gl::rotate(orientation);
-        gl::translate(position);
-        gl::rotate(rotation);
-        gl::scale(scale);
-        gl::draw(mesh);
-        gl::popMatrices();
-    }
-    glCullFace(GL_BACK);
-    const ColorA& color = renderData->color;
-    glColor4f(color.r, color.g, color.b, color.a);
-    gl::rotate(orientation);
-    gl::translate(position);
-    gl::rotate(rotation);
-    const float inner = 1 - renderData->outline;
-    gl::scale(Vec3f(scale.x * inner, scale.y * inner, scale.z * inner));
-    const bool textured = renderData->texture && mesh.hasTexCoords();
-    if (textured) {
-        glColor4f(1, 1, 1, 1);
-        glEnable(GL_TEXTURE_2D);
-        renderData->texture.enableAndBind();
-    }
-    gl::draw(mesh);
-    if (textured) {
-        renderData->texture.disable();
-        renderData->texture.unbind(0);
-    }
-    gl::popMatrices();
+    // The board's turn goes before the cube's own placement: the cube sits in its cell relative to
+    // the board's centre and turns with the whole board.
+    drawMeshPasses(renderData, &orientation, position, rotation, scale);
 }
 
 void WorldCube::update(float dt) {

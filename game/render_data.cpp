@@ -81,28 +81,34 @@ void drawSprite(trov::RenderData* data, const Vec3f& position, const Quatf& rota
 }  // namespace
 
 void drawRenderData(trov::RenderData* data, const Vec3f& position, const Quatf& rotation, const Vec3f& scale) {
-    if (data->spriteSheet) {
+    if (data->spriteSheet)
         drawSprite(data, position, rotation, scale);
-        return;
-    }
+    else
+        drawMeshPasses(data, nullptr, position, rotation, scale);
+}
+
+void drawMeshPasses(trov::RenderData* data, const Quatf* boardTurn, const Vec3f& position, const Quatf& rotation,
+                    const Vec3f& scale) {
+    auto place = [&](const Vec3f& s) {
+        if (boardTurn) gl::rotate(*boardTurn);
+        gl::translate(position);
+        gl::rotate(rotation);
+        gl::scale(s);
+    };
     gl::pushMatrices();
     if (data->outline > 0) {
         // With front faces culled only the inner side shows: a black shell behind the coloured mesh.
         gl::pushMatrices();
         glCullFace(GL_FRONT);
         glColor4f(0, 0, 0, 1);
-        gl::translate(position);
-        gl::rotate(rotation);
-        gl::scale(scale);
+        place(scale);
         gl::draw(data->mesh);
         gl::popMatrices();
     }
     glCullFace(GL_BACK);
     glColor4f(data->color.r, data->color.g, data->color.b, data->color.a);
-    gl::translate(position);
-    gl::rotate(rotation);
     const float inner = 1 - data->outline;
-    gl::scale(Vec3f(scale.x * inner, scale.y * inner, scale.z * inner));
+    place(Vec3f(scale.x * inner, scale.y * inner, scale.z * inner));
     const bool textured = data->texture && data->mesh.hasTexCoords();
     if (textured) {
         glColor4f(1, 1, 1, 1);

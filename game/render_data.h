@@ -62,5 +62,11 @@ private:
 void drawRenderData(trov::RenderData* data, const kit::Vec3f& position, const kit::Quatf& rotation,
                     const kit::Vec3f& scale);
 
+// The outline and coloured passes of drawRenderData without a sprite sheet. With `boardTurn` (may be
+// null) applied first in both passes, so a board cube placed relative to the board's centre turns
+// with the whole board about the world origin.
+void drawMeshPasses(trov::RenderData* data, const kit::Quatf* boardTurn, const kit::Vec3f& position,
+                    const kit::Quatf& rotation, const kit::Vec3f& scale);
+
 // The size of one frame of the sheet in texture coordinates.
 kit::Vec2f spriteFrameSize(SpriteSheet* sheet);
