@@ -25,6 +25,35 @@ void toggleFullScreen() {
                          gGame->fboFormat);
 }
 
+// A direction key: w, a, s, d steer player 1 through gInput1's flags, the arrows player 2 through
+// gInput2's. Pressed, it notes that it is held (and in play moves its cursor); released, its axis
+// turns over to the opposite key if that one is still held.
+struct DirectionKey {
+    int code;
+    bool secondPlayer;
+    bool trov::Input::*held;
+    bool trov::Input::*opposite;
+    float trov::Player::*velocity;
+    float sign;  // -1 left or up, +1 right or down
+};
+
+constexpr DirectionKey kDirectionKeys[] = {
+    {KeyEvent::KEY_a, false, &trov::Input::leftHeld, &trov::Input::rightHeld, &trov::Player::cursorVelX, -1},
+    {KeyEvent::KEY_d, false, &trov::Input::rightHeld, &trov::Input::leftHeld, &trov::Player::cursorVelX, +1},
+    {KeyEvent::KEY_s, false, &trov::Input::downHeld, &trov::Input::upHeld, &trov::Player::cursorVelY, +1},
+    {KeyEvent::KEY_w, false, &trov::Input::upHeld, &trov::Input::downHeld, &trov::Player::cursorVelY, -1},
+    {KeyEvent::KEY_UP, true, &trov::Input::upHeld, &trov::Input::downHeld, &trov::Player::cursorVelY, -1},
+    {KeyEvent::KEY_DOWN, true, &trov::Input::downHeld, &trov::Input::upHeld, &trov::Player::cursorVelY, +1},
+    {KeyEvent::KEY_RIGHT, true, &trov::Input::rightHeld, &trov::Input::leftHeld, &trov::Player::cursorVelX, +1},
+    {KeyEvent::KEY_LEFT, true, &trov::Input::leftHeld, &trov::Input::rightHeld, &trov::Player::cursorVelX, -1},
+};
+
+const DirectionKey* directionKey(int code) {
+    for (const DirectionKey& key : kDirectionKeys)
+        if (key.code == code) return &key;
+    return nullptr;
+}
+
 }  // namespace
 
 trov::Input* gInput1 = nullptr;
@@ -47,9 +76,16 @@ bool Input::keyDown(KeyEvent event) {
         return true;
     }
 
+    // A direction key always notes that it is held; it moves the cursor only in play.
+    if (const DirectionKey* key = directionKey(event.getCode())) {
+        (key->secondPlayer ? gInput2 : gInput1)->*key->held = true;
+        if (gGame->state == PLAYING)
+            (key->secondPlayer ? gGame->player2 : gGame->player1)->*key->velocity = key->sign * kKeySpeed;
+        return true;
+    }
+
     Player* p1 = gGame->player1;
     Player* p2 = gGame->player2;
-    const bool playing = gGame->state == PLAYING;
     switch (event.getCode()) {
         case KeyEvent::KEY_TAB:
             if (gGame->state == READY) {
@@ -73,82 +109,19 @@ bool Input::keyDown(KeyEvent event) {
         case KeyEvent::KEY_f: toggleFullScreen(); return true;
         case KeyEvent::KEY_g: return true;
         case KeyEvent::KEY_r: newRound(); return true;
-        // A direction key always notes that it is held; it moves the cursor only in play.
-        case KeyEvent::KEY_a:
-            gInput1->leftHeld = true;
-            if (playing) p1->cursorVelX = -kKeySpeed;
-            return true;
-        case KeyEvent::KEY_d:
-            gInput1->rightHeld = true;
-            if (playing) p1->cursorVelX = kKeySpeed;
-            return true;
-        case KeyEvent::KEY_s:
-            gInput1->downHeld = true;
-            if (playing) p1->cursorVelY = kKeySpeed;
-            return true;
-        case KeyEvent::KEY_w:
-            gInput1->upHeld = true;
-            if (playing) p1->cursorVelY = -kKeySpeed;
-            return true;
-        case KeyEvent::KEY_UP:
-            gInput2->upHeld = true;
-            if (playing) p2->cursorVelY = -kKeySpeed;
-            return true;
-        case KeyEvent::KEY_DOWN:
-            gInput2->downHeld = true;
-            if (playing) p2->cursorVelY = kKeySpeed;
-            return true;
-        case KeyEvent::KEY_RIGHT:
-            gInput2->rightHeld = true;
-            if (playing) p2->cursorVelX = kKeySpeed;
-            return true;
-        case KeyEvent::KEY_LEFT:
-            gInput2->leftHeld = true;
-            if (playing) p2->cursorVelX = -kKeySpeed;
-            return true;
         default: return false;
     }
 }
 
 bool Input::keyUp(KeyEvent event) {
     // In every state: the released key lets go, and the opposite key of its axis takes over if held.
-    Player* p1 = gGame->player1;
-    Player* p2 = gGame->player2;
-    switch (event.getCode()) {
-        case KeyEvent::KEY_a:
-            gInput1->leftHeld = false;
-            p1->cursorVelX = gInput1->rightHeld ? kKeySpeed : 0;
-            return true;
-        case KeyEvent::KEY_d:
-            gInput1->rightHeld = false;
-            p1->cursorVelX = gInput1->leftHeld ? -kKeySpeed : 0;
-            return true;
-        case KeyEvent::KEY_s:
-            gInput1->downHeld = false;
-            p1->cursorVelY = gInput1->upHeld ? -kKeySpeed : 0;
-            return true;
-        case KeyEvent::KEY_w:
-            gInput1->upHeld = false;
-            p1->cursorVelY = gInput1->downHeld ? kKeySpeed : 0;
-            return true;
-        case KeyEvent::KEY_UP:
-            gInput2->upHeld = false;
-            p2->cursorVelY = gInput2->downHeld ? kKeySpeed : 0;
-            return true;
-        case KeyEvent::KEY_DOWN:
-            gInput2->downHeld = false;
-            p2->cursorVelY = gInput2->upHeld ? -kKeySpeed : 0;
-            return true;
-        case KeyEvent::KEY_RIGHT:
-            gInput2->rightHeld = false;
-            p2->cursorVelX = gInput2->leftHeld ? -kKeySpeed : 0;
-            return true;
-        case KeyEvent::KEY_LEFT:
-            gInput2->leftHeld = false;
-            p2->cursorVelX = gInput2->rightHeld ? kKeySpeed : 0;
-            return true;
-        default: return false;
-    }
+    const DirectionKey* key = directionKey(event.getCode());
+    if (!key) return false;
+    Input* input = key->secondPlayer ? gInput2 : gInput1;
+    input->*key->held = false;
+    (key->secondPlayer ? gGame->player2 : gGame->player1)->*key->velocity =
+        input->*key->opposite ? -key->sign * kKeySpeed : 0;
+    return true;
 }
 
 bool Input::mouseDown(app::MouseEvent) { return true; }
