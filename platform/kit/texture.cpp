@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace kit {
 
@@ -15,6 +17,15 @@ ImageSourceRef decodePng(const DataSource& src) {
     if (!png_image_begin_read_from_memory(&image, src.data(), src.size()))
         throw ImageIoExceptionFailedLoad("Failed to load image " + src.getName() + ": " + image.message);
     image.format = PNG_FORMAT_RGBA;
+    // The decoder refuses an image whose buffer size does not fit 32 bits, but only once it is
+    // handed a buffer, whose size its own macro computes in 32 bits and so wraps: refuse first, so
+    // that a header claiming a vast image costs no allocation of up to 4 GiB.
+    if (std::uint64_t(image.width) * image.height * PNG_IMAGE_PIXEL_SIZE(image.format) > 0xFFFFFFFFu) {
+        png_image_free(&image);
+        throw ImageIoExceptionFailedLoad("Failed to load image " + src.getName() + ": " +
+                                         std::to_string(image.width) + " x " + std::to_string(image.height) +
+                                         " pixels is too large");
+    }
     std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         std::string why = image.message;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -59,6 +60,18 @@ std::vector<std::uint8_t> encodePng(int w, int h, const std::vector<std::uint8_t
     return out;
 }
 
+// The PNG with its header's size replaced (and the header's checksum made to match).
+std::vector<std::uint8_t> withClaimedSize(std::vector<std::uint8_t> png, std::uint32_t w, std::uint32_t h) {
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + std::size_t(i)] = std::uint8_t(v >> (24 - 8 * i));
+    };
+    // Signature (8), IHDR length (4), "IHDR" (4), width, height, five bytes of fields, checksum.
+    put(16, w);
+    put(20, h);
+    put(29, std::uint32_t(crc32(crc32(0, nullptr, 0), &png[12], 17)));
+    return png;
+}
+
 }  // namespace
 
 TEST(LoadImage, DecodesPngRowsFromTheTop) {
@@ -77,12 +90,19 @@ TEST(LoadImage, RefusesWhatItCannotDecode) {
     std::vector<std::uint8_t> junk(64, 7);
     auto png = encodePng(1, 1, {1, 2, 3, 4});
     std::vector<std::uint8_t> truncated(png.begin(), png.begin() + long(png.size() / 2));
+    // A header claiming more pixels than any buffer of the decoder can hold, on a few bytes of data.
+    std::vector<std::uint8_t> vast = withClaimedSize(png, 65535, 65535);
     struct Row {
         std::string name;
         const std::vector<std::uint8_t>* bytes;
-    } rows[] = {{"junk.png", &junk}, {"cut.png", &truncated}, {"pic.bmp", &png}, {"noname", &png}};
+    } rows[] = {{"junk.png", &junk}, {"cut.png", &truncated}, {"vast.png", &vast}, {"pic.bmp", &png}, {"noname", &png}};
     for (const Row& r : rows)
         EXPECT_THROW(loadImage(std::make_shared<DataSource>(r.name, r.bytes->data(), r.bytes->size())),
                      ImageIoExceptionFailedLoad)
             << r.name;
+    try {
+        loadImage(std::make_shared<DataSource>("vast.png", vast.data(), vast.size()));
+    } catch (const ImageIoExceptionFailedLoad& e) {
+        EXPECT_NE(std::string(e.what()).find("65535 x 65535 pixels is too large"), std::string::npos) << e.what();
+    }
 }
