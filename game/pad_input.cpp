@@ -29,6 +29,13 @@ float stickVelocity(float value) { return value <= -kDeadZone || value >= kDeadZ
 // The input the controller steers; a controller without one (refused) gains a null entry.
 trov::Input* inputOf(const PadDevice* device) { return gPadInputs[device->id]; }
 
+// `what` is " down " or " up ".
+void logButton(const PadButtonEvent* event, const char* what) {
+    if (gVerboseInput)
+        kit::app::console() << "Button " << event->button << what << event->pressed << " on device "
+                            << event->device->id << " at " << event->time << std::endl;
+}
+
 }  // namespace
 
 bool onPadAttached(void*, const char*, void* payload, void*) {
@@ -60,9 +67,7 @@ bool onPadRemoved(void*, const char*, void* payload, void*) {
 
 bool onPadButtonDown(void*, const char*, void* payload, void*) {
     const auto* event = static_cast<const PadButtonEvent*>(payload);
-    if (gVerboseInput)
-        kit::app::console() << "Button " << event->button << " down " << event->pressed << " on device "
-                            << event->device->id << " at " << event->time << std::endl;
+    logButton(event, " down ");
     trov::Input* input = inputOf(event->device);
     if (!input) return true;
 
@@ -91,9 +96,7 @@ bool onPadButtonDown(void*, const char*, void* payload, void*) {
 
 bool onPadButtonUp(void*, const char*, void* payload, void*) {
     const auto* event = static_cast<const PadButtonEvent*>(payload);
-    if (gVerboseInput)
-        kit::app::console() << "Button " << event->button << " up " << event->pressed << " on device "
-                            << event->device->id << " at " << event->time << std::endl;
+    logButton(event, " up ");
     inputOf(event->device);  // a release steers nothing; the lookup only notes an unknown controller
     return true;
 }
