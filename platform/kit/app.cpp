@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +23,8 @@ std::ostream* gConsole = nullptr;
 
 SDL_Window* sdl(void* w) { return static_cast<SDL_Window*>(w); }
 
-// The part of the application's name before any "::", capitalised: "trov::App" gives "Trov".
+// The program's name for messages: the part of the application's name before any "::", so
+// "trov::App" gives "trov". The window title capitalises it.
 std::string shortName(const char* name) {
     std::string s = name ? name : "";
     if (auto colons = s.find("::"); colons != std::string::npos) s.resize(colons);
