@@ -11,6 +11,7 @@
 #include "gl_window.h"
 #include "kit/app.h"
 #include "kit/gl.h"
+#include "world.h"
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -55,6 +56,15 @@ protected:
         kit::gl::disableAlphaBlending();
         glEnable(GL_CULL_FACE);
         kit::gl::clear(kit::ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    }
+
+    // Cubes on the game's board, alive or fading.
+    static int cubeCount() {
+        int n = 0;
+        for (auto& plane : gGame->world->grid)
+            for (auto& row : plane)
+                for (trov::WorldCube* c : row) n += c != nullptr;
+        return n;
     }
 
     double now = 0;

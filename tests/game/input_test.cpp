@@ -26,13 +26,6 @@ protected:
     void steps(int n) {
         for (; n > 0; n -= 16) update(n < 16 ? n : 16);
     }
-    int cubes() {
-        int n = 0;
-        for (auto& plane : gGame->world->grid)
-            for (auto& row : plane)
-                for (trov::WorldCube* c : row) n += c != nullptr;
-        return n;
-    }
     bool anyHeld() {
         for (trov::Input* in : {gInput1, gInput2})
             if (in->upHeld || in->downHeld || in->leftHeld || in->rightHeld) return true;
@@ -65,7 +58,7 @@ TEST_F(Keys, TheTitleAndRulesScreensTakeAnyKeyAndNothingElse) {
     for (int key : keys) {
         gGame->state = TITLE;
         drawFrame();  // a pick, so that a placement key could act
-        const int start = cubes();
+        const int start = cubeCount();
         EXPECT_TRUE(down(key)) << key;
         EXPECT_EQ(gGame->state, RULES) << key;
         p1->cursorX = 5;
@@ -74,7 +67,7 @@ TEST_F(Keys, TheTitleAndRulesScreensTakeAnyKeyAndNothingElse) {
         EXPECT_EQ(p1->cursorX, 320) << key << ": leaving the rules starts a round";
         EXPECT_FALSE(anyHeld()) << key;
         EXPECT_FALSE(gGame->fullScreen) << key;
-        EXPECT_EQ(cubes(), start) << key;
+        EXPECT_EQ(cubeCount(), start) << key;
     }
 }
 

@@ -44,13 +44,6 @@ protected:
     void steps(trov::Player* p, int n) {
         for (int i = 0; i < n; ++i) p->update(0.001f);
     }
-    int cubes() {
-        int n = 0;
-        for (auto& plane : gGame->world->grid)
-            for (auto& row : plane)
-                for (trov::WorldCube* c : row) n += c != nullptr;
-        return n;
-    }
     trov::Player* p1 = nullptr;
     trov::Player* p2 = nullptr;
 };
@@ -226,32 +219,32 @@ TEST_F(Players, ActPlacesThePlayersColourBesideThePickedFace) {
 }
 
 TEST_F(Players, ActNeedsAPickOfTheLatestFrame) {
-    const int start = cubes();
+    const int start = cubeCount();
     p1->act(1);  // no frame drawn yet
-    EXPECT_EQ(cubes(), start);
+    EXPECT_EQ(cubeCount(), start);
     drawFrame();
     p1->reset();
     p1->act(1);  // reset since the frame
-    EXPECT_EQ(cubes(), start);
+    EXPECT_EQ(cubeCount(), start);
     drawFrame();
     p1->act(1);
-    EXPECT_EQ(cubes(), start + 1);
+    EXPECT_EQ(cubeCount(), start + 1);
     // The pick is not refreshed until the next frame: the cell beside the face is now taken.
     p1->act(1);
-    EXPECT_EQ(cubes(), start + 1);
+    EXPECT_EQ(cubeCount(), start + 1);
 }
 
 TEST_F(Players, KindThreeRemovesThePickedCubeAndDropsThePick) {
     drawFrame();
     ASSERT_NE(gGame->world->grid[5][5][5], nullptr);
-    const int start = cubes();
+    const int start = cubeCount();
     p1->act(3);
     EXPECT_EQ(gGame->world->grid[5][5][5], nullptr);
     EXPECT_EQ(p1->hitCube, nullptr);
     EXPECT_EQ(p1->hitNormal, Vec3f(0, 0, 1)) << "the normal and the ray stay";
-    EXPECT_EQ(cubes(), start - 1);
+    EXPECT_EQ(cubeCount(), start - 1);
     p1->act(1);
-    EXPECT_EQ(cubes(), start - 1);
+    EXPECT_EQ(cubeCount(), start - 1);
 }
 
 TEST_F(Players, WithoutABoardActDoesNothing) {
