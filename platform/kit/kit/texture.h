@@ -51,7 +51,7 @@ public:
         GLenum wrapS = GL_CLAMP_TO_EDGE, wrapT = GL_CLAMP_TO_EDGE;
         GLenum minFilter = GL_LINEAR, magFilter = GL_LINEAR;
         bool mipmapping = false;
-        GLint internalFormat = -1;  // -1: chosen from the image
+        GLint internalFormat = -1;  // -1: GL_RGBA8, the layout of every decoded image
 
         void setWrap(GLenum s, GLenum t) { wrapS = s, wrapT = t; }
         void setMinFilter(GLenum f) { minFilter = f; }
@@ -84,7 +84,8 @@ public:
     // Switches the texture target off again.
     void disable() const;
 
-    // Replaces a region's pixels (RGBA, rows from the top).
+    // Replaces a region's pixels: one byte per component in `format` (GL_RGBA, GL_ALPHA, ...), rows
+    // from the top.
     void update(int x, int y, int width, int height, GLenum format, const void* pixels);
 
     struct Obj;  // the GL object behind the handle
