@@ -17,17 +17,19 @@ RenderData::RenderData(const DataSourceRef& meshSource, const ColorA& color_, co
         texture.setMinFilter(GL_NEAREST);
         texture.setMagFilter(GL_NEAREST);
     }
-    // What was added is remembered, so the destructor takes back exactly that.
-    countedVertices_ = std::int32_t(mesh.getNumVertices());
-    countedTriangles_ = std::int32_t(mesh.getNumIndices() / 3);
-    gStats->vertexCount += countedVertices_;
-    gStats->triangleCount += countedTriangles_;
+    gStats->vertexCount += vertexCount();
+    gStats->triangleCount += triangleCount();
 }
 
+// The mesh never changes after construction, so this takes back exactly what the constructor added.
 RenderData::~RenderData() {
-    gStats->vertexCount -= countedVertices_;
-    gStats->triangleCount -= countedTriangles_;
+    gStats->vertexCount -= vertexCount();
+    gStats->triangleCount -= triangleCount();
 }
+
+std::int32_t RenderData::vertexCount() const { return std::int32_t(mesh.getNumVertices()); }
+
+std::int32_t RenderData::triangleCount() const { return std::int32_t(mesh.getNumIndices() / 3); }
 
 void RenderData::update(float dt) {
     if (!spriteSheet) return;

@@ -48,8 +48,9 @@ public:
     float outline = 0.0f;
 
 private:
-    std::int32_t countedVertices_ = 0;
-    std::int32_t countedTriangles_ = 0;
+    // What the mesh adds to gStats while the instance lives.
+    std::int32_t vertexCount() const;
+    std::int32_t triangleCount() const;
 };
 
 }  // namespace trov
