@@ -91,9 +91,9 @@ void App::update() {
 void App::draw() { drawGame(); }
 
 void App::shutdown() {
-    if (gInput1) delete gInput1;
-    if (gInput2) delete gInput2;
-    if (gGame) delete gGame;
+    delete gInput1;
+    delete gInput2;
+    delete gGame;
     if (gStats) {
         gStats->font.reset();  // its atlas textures go while the GL context is still there
         delete gStats;

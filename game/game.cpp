@@ -65,11 +65,10 @@ Game::Game() {
 }
 
 Game::~Game() {
-    for (trov::ObjectData* object : objects)
-        if (object) delete object;
-    if (player1) delete player1;
-    if (player2) delete player2;
-    if (world) delete world;
+    for (trov::ObjectData* object : objects) delete object;
+    delete player1;
+    delete player2;
+    delete world;
     shader.reset();
     creditsTexture.reset();
     loserTexture.reset();
