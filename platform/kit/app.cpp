@@ -171,6 +171,13 @@ std::function<void(Event&)> untilHandled(const std::function<void(Event&)>& f) {
     };
 }
 
+// The signal's handlers first; the application's own handler only if none of them handled it.
+template <class Signal, class Event>
+void deliver(Signal& signal, Event& e, App* app, void (App::*handler)(Event)) {
+    signal(e);
+    if (!e.isHandled() && app) (app->*handler)(e);
+}
+
 }  // namespace
 
 boost::signals2::connection Window::connectKeyDown(const std::function<void(KeyEvent&)>& f) {
@@ -192,30 +199,12 @@ boost::signals2::connection Window::connectMouseMove(const std::function<void(Mo
     return mouseMove_.connect(untilHandled(f));
 }
 
-void Window::emitKeyDown(KeyEvent& e) {
-    keyDown_(e);
-    if (!e.isHandled() && app_) app_->keyDown(e);
-}
-void Window::emitKeyUp(KeyEvent& e) {
-    keyUp_(e);
-    if (!e.isHandled() && app_) app_->keyUp(e);
-}
-void Window::emitMouseDown(MouseEvent& e) {
-    mouseDown_(e);
-    if (!e.isHandled() && app_) app_->mouseDown(e);
-}
-void Window::emitMouseUp(MouseEvent& e) {
-    mouseUp_(e);
-    if (!e.isHandled() && app_) app_->mouseUp(e);
-}
-void Window::emitMouseDrag(MouseEvent& e) {
-    mouseDrag_(e);
-    if (!e.isHandled() && app_) app_->mouseDrag(e);
-}
-void Window::emitMouseMove(MouseEvent& e) {
-    mouseMove_(e);
-    if (!e.isHandled() && app_) app_->mouseMove(e);
-}
+void Window::emitKeyDown(KeyEvent& e) { deliver(keyDown_, e, app_, &App::keyDown); }
+void Window::emitKeyUp(KeyEvent& e) { deliver(keyUp_, e, app_, &App::keyUp); }
+void Window::emitMouseDown(MouseEvent& e) { deliver(mouseDown_, e, app_, &App::mouseDown); }
+void Window::emitMouseUp(MouseEvent& e) { deliver(mouseUp_, e, app_, &App::mouseUp); }
+void Window::emitMouseDrag(MouseEvent& e) { deliver(mouseDrag_, e, app_, &App::mouseDrag); }
+void Window::emitMouseMove(MouseEvent& e) { deliver(mouseMove_, e, app_, &App::mouseMove); }
 
 // ---- renderer
 
