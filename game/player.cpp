@@ -128,6 +128,10 @@ void Player::act(const int& kind) {
     World* world = gGame->world;
     if (!world || !hitCube) return;
     if (kind == 3) {
+        // The other player may have picked the same cube (the centre cube, from front and back):
+        // its pick must not outlive the cube either.
+        for (Player* other : {gGame->player1, gGame->player2})
+            if (other && other != this && other->hitCube == hitCube) other->hitCube = nullptr;
         world->removeCube(hitCube->gridX, hitCube->gridY, hitCube->gridZ);
         hitCube = nullptr;
         return;

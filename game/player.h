@@ -52,7 +52,8 @@ public:
     // Camera and cursor back to the start, pick emptied; the cursor velocity stays.
     virtual void reset();
     // On the last pick: kind 1 places the player's light colour, 0 its dark colour, 3 removes the
-    // picked cube, anything else places near-black. Nothing without a board or a pick.
+    // picked cube (and empties both players' picks of it), anything else places near-black. Nothing
+    // without a board or a pick.
     virtual void act(const int& kind);
 
     std::int32_t index;

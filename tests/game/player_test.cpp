@@ -247,6 +247,19 @@ TEST_F(Players, KindThreeRemovesThePickedCubeAndDropsThePick) {
     EXPECT_EQ(cubeCount(), start - 1);
 }
 
+TEST_F(Players, ACubeRemovedByOnePlayerLeavesNeitherPlayerPickingIt) {
+    drawFrame();  // both players pick the centre cube, player 1 its front, player 2 its back
+    ASSERT_EQ(p1->hitCube, gGame->world->grid[5][5][5]);
+    ASSERT_EQ(p2->hitCube, p1->hitCube);
+    const int start = cubeCount();
+    p1->act(3);
+    EXPECT_EQ(p2->hitCube, nullptr);
+    EXPECT_EQ(p2->hitNormal, Vec3f(0, 0, -1)) << "the rest of player 2's pick stays";
+    p2->act(1);  // must not reach the deleted cube
+    EXPECT_EQ(cubeCount(), start - 1);
+    EXPECT_EQ(gGame->world->grid[5][5][4], nullptr);
+}
+
 TEST_F(Players, WithoutABoardActDoesNothing) {
     drawFrame();
     World* world = gGame->world;
