@@ -89,17 +89,6 @@ void drawSelectionFace(const Vec3f& normal, trov::WorldCube* cube, trov::RenderD
     gl::translate(p);
     gl::rotate(r);
     gl::scale(cube->scale);
-    const bool textured = face->texture && face->mesh.hasTexCoords();
-    if (textured) {
-        const float b = placeable ? 1.0f : 0.2f;
-        glColor4f(b, b, b, 1);
-        glEnable(GL_TEXTURE_2D);
-        face->texture.enableAndBind();
-    }
-    gl::draw(face->mesh);
-    if (textured) {
-        face->texture.disable();
-        face->texture.unbind(0);
-    }
+    drawMesh(face, placeable ? 1.0f : 0.2f);
     gl::popMatrices();
 }

@@ -111,9 +111,15 @@ void drawMeshPasses(trov::RenderData* data, const Quatf* boardTurn, const Vec3f&
     glColor4f(data->color.r, data->color.g, data->color.b, data->color.a);
     const float inner = 1 - data->outline;
     place(Vec3f(scale.x * inner, scale.y * inner, scale.z * inner));
+    drawMesh(data, 1.0f);
+    gl::popMatrices();
+}
+
+void drawMesh(trov::RenderData* data, float textureBrightness) {
+    // A texture on a mesh without texture coordinates would only paint one texel over it: not bound.
     const bool textured = data->texture && data->mesh.hasTexCoords();
     if (textured) {
-        glColor4f(1, 1, 1, 1);
+        glColor4f(textureBrightness, textureBrightness, textureBrightness, 1);
         glEnable(GL_TEXTURE_2D);
         data->texture.enableAndBind();
     }
@@ -122,5 +128,4 @@ void drawMeshPasses(trov::RenderData* data, const Quatf* boardTurn, const Vec3f&
         data->texture.disable();
         data->texture.unbind(0);
     }
-    gl::popMatrices();
 }

@@ -69,5 +69,10 @@ void drawRenderData(trov::RenderData* data, const kit::Vec3f& position, const ki
 void drawMeshPasses(trov::RenderData* data, const kit::Quatf* boardTurn, const kit::Vec3f& position,
                     const kit::Quatf& rotation, const kit::Vec3f& scale);
 
+// Draws the mesh with the current matrices in OpenGL's current colour; with a texture and texture
+// coordinates, under the texture in the grey `textureBrightness` instead (1 is white). Leaves the
+// colour it set current.
+void drawMesh(trov::RenderData* data, float textureBrightness);
+
 // The size of one frame of the sheet in texture coordinates.
 kit::Vec2f spriteFrameSize(SpriteSheet* sheet);
