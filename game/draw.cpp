@@ -31,6 +31,8 @@ Area playerViewport(int index, int width, int height) {
     return index == 0 ? Area(0, 0, width / 2, height) : Area(width / 2, 0, width, height);
 }
 
+float halfWindowAspect(int width, int height) { return float(float(double(width) / double(height)) * 0.5); }
+
 Area fullWindowPictureRect(int width, int height) {
     int s = pictureSize(width, height);
     int x1 = (width - s) / 2;

@@ -1,6 +1,7 @@
 #include "game.h"
 
 #include "app.h"
+#include "draw.h"
 #include "kit/app.h"
 #include "kit/resources.h"
 #include "kit/texture.h"
@@ -20,12 +21,9 @@ gl::Texture loadPicture(const char* name, int id) {
 }  // namespace
 
 Game::Game() {
-    // One perspective for both players: the aspect of a half window, rounded to float twice so that
-    // 1280 x 720 gives exactly the 8/9 that the picks use.
+    // One perspective for both players, with the aspect of the half window at start.
     CameraPersp camera;
-    const float aspect =
-        float(float(double(app::getWindowWidth()) / double(app::getWindowHeight())) * 0.5);
-    camera.setPerspective(60.0f, aspect, 1.0f, 1000.0f);
+    camera.setPerspective(60.0f, halfWindowAspect(app::getWindowWidth(), app::getWindowHeight()), 1.0f, 1000.0f);
     // Player 1 looks at the board's front, player 2 at its back, both at its centre.
     player1 = new trov::Player(0);
     camera.lookAt(Vec3f(0, 0, 20), Vec3f(0, 0, 0));

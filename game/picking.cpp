@@ -1,5 +1,6 @@
 // Which cube face lies under a player's cursor, and the square that marks it.
 #include "app.h"
+#include "draw.h"
 #include "game.h"
 #include "kit/app.h"
 #include "kit/gl.h"
@@ -18,8 +19,8 @@ void Player::pick() {
     if (!world) return;
     const int w = app::getWindowWidth(), h = app::getWindowHeight();
     // The roundings to float are where they are so that the centre of a 1280 x 720 half gives
-    // exactly 0.5, 0.5 and an aspect of 8/9 like the camera's.
-    const float aspect = float(float(double(w) / double(h)) * 0.5);
+    // exactly 0.5, 0.5, with the camera's aspect.
+    const float aspect = halfWindowAspect(w, h);
     const float u = float(double(cursorX) / double(w / 2));
     const float v = float(1.0 - double(cursorY) / double(h));  // the cursor's y grows downwards
     pickRay = cam.camera.generateRay(u, v, aspect);
