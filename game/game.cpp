@@ -48,8 +48,7 @@ Game::Game() {
     world = new World();
 
     fboFormat.setSamples(4);
-    float scale = app::getWindow()->getContentScale();
-    fbo = gl::Fbo(int(scale * float(app::getWindowWidth())), int(scale * float(app::getWindowHeight())), fboFormat);
+    fbo = windowFbo(fboFormat);
 
     titleTexture = loadPicture("../resources/title.png", 142);
     rulesTexture = loadPicture("../resources/rules.png", 143);
@@ -77,6 +76,11 @@ Game::~Game() {
     fbo.reset();
     objects.clear();
     objects.shrink_to_fit();
+}
+
+gl::Fbo windowFbo(const gl::Fbo::Format& format) {
+    const float scale = app::getWindow()->getContentScale();
+    return gl::Fbo(int(scale * float(app::getWindowWidth())), int(scale * float(app::getWindowHeight())), format);
 }
 
 void newRound() {

@@ -51,6 +51,8 @@ struct Game {
     kit::gl::GlslProg shader;
 };
 
+// A frame buffer of the window's current size in pixels (times its content scale), with `format`.
+kit::gl::Fbo windowFbo(const kit::gl::Fbo::Format& format);
 // A fresh copy of the current layout and back to the ready screen.
 void newRound();
 // The game's part of one fixed step of dt seconds.

@@ -2,7 +2,6 @@
 
 #include "app.h"
 #include "game.h"
-#include "kit/gl.h"
 #include "player.h"
 #include "world.h"
 
@@ -19,10 +18,8 @@ void toggleFullScreen() {
     setAppFullScreen(gGame->fullScreen, app::FullScreenOptions());
     gGame->player1->reset();
     gGame->player2->reset();
-    // Read after the switch, so the buffer takes the new size.
-    const float scale = app::getWindow()->getContentScale();
-    gGame->fbo = gl::Fbo(int(scale * float(app::getWindowWidth())), int(scale * float(app::getWindowHeight())),
-                         gGame->fboFormat);
+    // After the switch, so the buffer takes the new size.
+    gGame->fbo = windowFbo(gGame->fboFormat);
 }
 
 // A direction key: w, a, s, d steer player 1 through gInput1's flags, the arrows player 2 through
