@@ -6,6 +6,7 @@
 #include "input.h"
 #include "objects.h"
 #include "player.h"
+#include "stats.h"
 #include "world.h"
 
 using kit::app::KeyEvent;
@@ -35,10 +36,7 @@ protected:
     trov::Player* p2 = nullptr;
 };
 
-const char* stateName(std::int32_t s) {
-    static const char* const names[] = {"TITLE", "RULES", "READY", "PLAYING", "P1_WINS", "P2_WINS", "CREDITS"};
-    return s >= 0 && s < 7 ? names[s] : "?";
-}
+const char* stateName(std::int32_t s) { return s >= 0 && s < 7 ? gGameStateNames[s] : "?"; }
 
 // Every key the game knows after the rules screen; the direction keys last.
 const int kTableKeys[] = {KeyEvent::KEY_TAB,   KeyEvent::KEY_ESCAPE, KeyEvent::KEY_SPACE, KeyEvent::KEY_1,
