@@ -16,10 +16,10 @@ namespace trov {
 class Input;
 }
 
-// Which input a controller (by PadDevice::id) steers. Entries are added, never erased: an
-// unplugged controller keeps its place, and a plugged-in one always comes with a new id. The
-// listeners look ids up with the subscript, so a refused controller gains an entry with a null
-// input and stays ignored.
+// Which input a controller (by PadDevice::id) steers. An unplugged controller's entry is erased, so
+// its player is free for the next controller attached (player 1 first); a plugged-in one always
+// comes with a new id. The listeners look ids up with the subscript, so a refused controller gains
+// an entry with a null input and stays ignored.
 extern std::map<std::uint32_t, trov::Input*> gPadInputs;
 // When set, the listeners write a line for every event; the game never sets it.
 extern bool gVerboseInput;
