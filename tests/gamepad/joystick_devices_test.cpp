@@ -5,6 +5,7 @@
 #include "fake_joydev.h"
 
 #include <gtest/gtest.h>
+#include <linux/input.h>
 
 #include <cerrno>
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "fake_joydev.h"
 
+#include <linux/input.h>
 #include <linux/joystick.h>
 
 #include <cerrno>

@@ -3,9 +3,9 @@
 // nodes /dev/input/jsN, the directory's time stamp and the sysfs files under /sys/class/input/jsN
 // are answered from here, everything else goes to the system. Each open node is a joydev reader:
 // it first gets the initial-state events, then every change made afterwards. Single-threaded.
+// Codes are the kernel's (linux/input-event-codes.h), which this header leaves out: their KEY_
+// names clash with the kit's.
 #pragma once
-
-#include <linux/input.h>
 
 #include <cstdint>
 #include <string>
