@@ -1,6 +1,6 @@
 // Game controllers steering the players. The gamepad library reports controllers and their changes
-// as named events; these listeners map the first controller attached to player 1 (gInput1), the
-// second to player 2 (gInput2), and refuse any further one. A mapped controller leads through the
+// as named events; these listeners map a controller attached to the first free player, player 1
+// (gInput1) before player 2 (gInput2), and refuse one while both have a controller. A mapped controller leads through the
 // title, rules, ready and winner screens with any button, starts play with button 7, takes the next
 // layout with button 6, places light and dark cubes with buttons 4 and 5 and moves the cursor with
 // axes 4 (across) and 3 (down) while playing.
