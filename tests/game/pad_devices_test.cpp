@@ -37,6 +37,8 @@ struct Pair {
     std::optional<fakejoy::Preset> sensors;  // the second node the driver makes for each pad
 };
 
+void PrintTo(const Pair& pair, std::ostream* os) { *os << pair.what; }
+
 class PadDevices : public GameFixture, public ::testing::WithParamInterface<Pair> {
 protected:
     void SetUp() override {

@@ -289,6 +289,16 @@ TEST_F(PadsOnDevices, NodesThatCannotBeReadAreProbedOncePerChangeOfTheDirectory)
     EXPECT_EQ(take(), (Log{"attached 1 js0 1356"}));
 }
 
+TEST_F(PadsOnDevices, AnIdStillAbsentJustAfterAChangeIsNotProbedOnEveryScan) {
+    using namespace fakejoy;
+    freshStamps(true);  // the stamps are as coarse as the kernel's, and as recent
+    plug(0, xbox360());
+    startPads();
+    for (int i = 0; i < 200; ++i) scanPads();
+    EXPECT_EQ(take(), (Log{"attached 0 js0 1118"}));
+    EXPECT_EQ(opens(7), 1) << "looked at after the change, then left until it has settled";
+}
+
 // A listener that polls and scans from inside the library's own events, and unplugs the pad first.
 bool pollFromInside(void*, const char*, void* payload, void* context) {
     auto* calls = static_cast<int*>(context);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 extern "C" {
@@ -50,6 +51,8 @@ std::map<int, File> files;
 std::map<int, int> openCount;
 std::map<int, long> readCount;
 long stamp = 1;
+bool fresh = false;
+timespec changedAt{};
 // Texts handed out through fmemopen; they must outlive the stream, so they are kept.
 std::deque<std::string> texts;
 
@@ -71,6 +74,11 @@ int nodeOf(const char* path, const char* prefix, std::string* rest = nullptr) {
 void queueTo(const std::shared_ptr<Device>& device, js_event event) {
     for (auto& [fd, file] : files)
         if (file.device == device) file.queue.push_back(event);
+}
+
+void changed() {
+    ++stamp;
+    clock_gettime(CLOCK_REALTIME, &changedAt);
 }
 
 void unplugNode(int node) {
@@ -170,8 +178,12 @@ void reset() {
     nodes.clear();
     openCount.clear();
     readCount.clear();
-    ++stamp;
+    fresh = false;
+    changed();
 }
+
+
+void freshStamps(bool on) { fresh = on; }
 
 void plug(int node, const Preset& preset) {
     unplugNode(node);
@@ -180,12 +192,12 @@ void plug(int node, const Preset& preset) {
     device->axes.assign(preset.axes.size(), 0);
     device->buttons.assign(preset.buttons.size(), 0);
     nodes[node] = device;
-    ++stamp;
+    changed();
 }
 
 void unplug(int node) {
     unplugNode(node);
-    ++stamp;
+    changed();
 }
 
 void plugFailing(int node, int openErrno, int ioctlErrno) {
@@ -347,8 +359,8 @@ int __wrap_stat(const char* path, struct stat* st) {
     if (std::strcmp(path, kDir) != 0) return __real_stat(path, st);
     std::memset(st, 0, sizeof *st);
     st->st_mode = S_IFDIR | 0755;
-    // Long settled: a change is seen at once.
-    st->st_mtim.tv_sec = 1000000 + stamp;
+    if (fresh) st->st_mtim = changedAt;
+    else st->st_mtim.tv_sec = 1000000 + stamp;  // long settled
     return 0;
 }
 

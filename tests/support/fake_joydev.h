@@ -54,6 +54,9 @@ void flood(int node, bool on);
 // file of the node.
 void axis(int node, std::uint8_t code, std::int16_t value);
 void button(int node, std::uint16_t code, bool down);
+// Off (as after reset): /dev/input's time stamp lies long in the past, so a change is settled at
+// once. On: each change stamps it with the real time, as the kernel does.
+void freshStamps(bool on);
 // Calls of open for the node, successful or not.
 int opens(int node);
 // Reads of the node's open files.
