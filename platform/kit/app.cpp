@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <malloc.h>
+
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -316,7 +318,21 @@ void dispatch(const SDL_Event& e, App& app, Window& window) {
 
 }  // namespace
 
+namespace {
+
+// Mesa's software renderer takes and frees a 64 KiB block in every draw call. With glibc's default
+// heap trimming each free hands that memory back to the system and the next draw faults it in
+// again, over a thousand page faults a frame. Keeping a few MiB of freed heap stops that; buffers
+// of a MiB or more (pictures, frame buffers) still go straight back to the system when freed.
+void keepHeapForDrawing() {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+}
+
+}  // namespace
+
 Launch::Launch(AppBasic* app, RendererRef renderer, const char* name) : app_(app), program_(shortName(name)) {
+    keepHeapForDrawing();
     try {
         if (!app) throw Exception("no application to run");
         app->prepareSettings(&app->settings_);
