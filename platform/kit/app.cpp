@@ -322,11 +322,11 @@ namespace {
 
 // Mesa's software renderer takes and frees a 64 KiB block in every draw call. With glibc's default
 // heap trimming each free hands that memory back to the system and the next draw faults it in
-// again, over a thousand page faults a frame. Keeping a few MiB of freed heap stops that; buffers
+// again, over a thousand page faults a frame. Keeping up to 4 MiB of freed heap stops that; buffers
 // of a MiB or more (pictures, frame buffers) still go straight back to the system when freed.
 void keepHeapForDrawing() {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 4 << 20);
 }
 
 }  // namespace
