@@ -162,7 +162,8 @@ bool World::pickFace(const Ray& ray, trov::WorldCube*& cube, Vec3f& normal) {
 }
 
 void drawSelectionFace(const Vec3f& normal, trov::WorldCube* cube, trov::RenderData* face, bool placeable) {
-    gl::pushMatrices();
+    gl::pushModelView();  // the projection stays as it is
+
     // The face's centre, pushed a little further out so that it wins the depth test over the face.
     auto out = [&](const Vec3f& p, float by) {
         return Vec3f(float(double(p.x) + double(normal.x) * double(by)),
@@ -182,5 +183,5 @@ void drawSelectionFace(const Vec3f& normal, trov::WorldCube* cube, trov::RenderD
     gl::rotate(r);
     gl::scale(cube->scale);
     drawMesh(face, placeable ? 1.0f : 0.2f);
-    gl::popMatrices();
+    gl::popModelView();
 }

@@ -172,6 +172,16 @@ protected:
         camera.lookAt(Vec3f(0, 0, 5), Vec3f(0, 0, 0));
         gl::setMatrices(camera);
     }
+
+    // One triangle across the middle of the view, wound to face the camera.
+    static TriMesh triangle() {
+        TriMesh mesh;
+        mesh.appendVertex({-1, -1, 0});
+        mesh.appendVertex({1, -1, 0});
+        mesh.appendVertex({0, 1, 0});
+        mesh.appendTriangle(0, 1, 2);
+        return mesh;
+    }
 };
 
 // The square as the game draws it: seen from +z, its texture upright, the image's top-left pixel on
@@ -202,11 +212,7 @@ TEST_F(MeshDrawTest, TexturedSquareShowsTheImageUpright) {
 }
 
 TEST_F(MeshDrawTest, UntexturedMeshTakesTheColourAndBrokenIndicesDrawNothing) {
-    TriMesh mesh;
-    mesh.appendVertex({-1, -1, 0});
-    mesh.appendVertex({1, -1, 0});
-    mesh.appendVertex({0, 1, 0});
-    mesh.appendTriangle(0, 1, 2);
+    TriMesh mesh = triangle();
     glColor4f(1, 0, 0, 1);
     gl::draw(mesh);
     EXPECT_TRUE(near(readPixel(160, 120), {255, 0, 0, 0})) << describe(readPixel(160, 120));
@@ -283,11 +289,7 @@ TEST_F(MeshDrawTest, BufferedDrawsGiveTheSamePixelsAsArraysSentFromMemory) {
 }
 
 TEST_F(MeshDrawTest, AMeshChangedAfterItsFirstDrawDrawsItsNewShape) {
-    TriMesh mesh;
-    mesh.appendVertex({-1, -1, 0});
-    mesh.appendVertex({1, -1, 0});
-    mesh.appendVertex({0, 1, 0});
-    mesh.appendTriangle(0, 1, 2);
+    TriMesh mesh = triangle();
     glColor4f(1, 0, 0, 1);
     gl::draw(mesh);
     // Grown by a triangle far to the left: both show.
