@@ -73,6 +73,8 @@ void drawGame() {
         players[i]->pick();
         if (gGame->state == PLAYING) players[i]->drawCursor();
         gl::popMatrices();
+        // A software renderer starts on the left half while the right one is being sent.
+        if (i == 0) glFlush();
     }
 
     glColor4f(1, 1, 1, 1);

@@ -1,5 +1,7 @@
 #include "game.h"
 
+#include <future>
+
 #include "app.h"
 #include "draw.h"
 #include "kit/app.h"
@@ -14,13 +16,26 @@ using namespace kit;
 
 namespace {
 
-gl::Texture loadPicture(const char* name, int id) {
-    return gl::Texture(loadImage(app::loadResource(name, id, "CI_TEX")), gl::Texture::Format());
+// The six pictures are decoded on threads of their own while the board and the frame buffer are
+// made; each is uploaded on this thread, in its turn, and its pixels freed right after.
+std::future<ImageSourceRef> decodePicture(const char* name, int id) {
+    return std::async(std::launch::async, [name, id] { return loadImage(app::loadResource(name, id, "CI_TEX")); });
+}
+
+gl::Texture upload(std::future<ImageSourceRef>& decoded) {
+    return gl::Texture(decoded.get(), gl::Texture::Format());
 }
 
 }  // namespace
 
 Game::Game() {
+    std::future<ImageSourceRef> title = decodePicture("../resources/title.png", 142);
+    std::future<ImageSourceRef> rules = decodePicture("../resources/rules.png", 143);
+    std::future<ImageSourceRef> ready = decodePicture("../resources/ready.png", 144);
+    std::future<ImageSourceRef> winner = decodePicture("../resources/winner.png", 145);
+    std::future<ImageSourceRef> loser = decodePicture("../resources/loser.png", 146);
+    std::future<ImageSourceRef> credits = decodePicture("../resources/credits.png", 147);
+
     // One perspective for both players, with the aspect of the half window at start.
     CameraPersp camera;
     camera.setPerspective(60.0f, halfWindowAspect(app::getWindowWidth(), app::getWindowHeight()), 1.0f, 1000.0f);
@@ -50,12 +65,12 @@ Game::Game() {
     fboFormat.setSamples(4);
     fbo = windowFbo(fboFormat);
 
-    titleTexture = loadPicture("../resources/title.png", 142);
-    rulesTexture = loadPicture("../resources/rules.png", 143);
-    readyTexture = loadPicture("../resources/ready.png", 144);
-    winnerTexture = loadPicture("../resources/winner.png", 145);
-    loserTexture = loadPicture("../resources/loser.png", 146);
-    creditsTexture = loadPicture("../resources/credits.png", 147);
+    titleTexture = upload(title);
+    rulesTexture = upload(rules);
+    readyTexture = upload(ready);
+    winnerTexture = upload(winner);
+    loserTexture = upload(loser);
+    creditsTexture = upload(credits);
 
     shader = gl::GlslProg(app::loadResource("../resources/vert.glsl", 190, "CI_SHADER"),
                           app::loadResource("../resources/frag.glsl", 191, "CI_SHADER"));

@@ -1,4 +1,8 @@
 // Which cube face lies under a player's cursor, and the square that marks it.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "app.h"
 #include "draw.h"
 #include "game.h"
@@ -35,16 +39,102 @@ void Player::pick() {
 
 }  // namespace trov
 
+namespace {
+
+// Whether the line of the ray can meet a cube's mesh nearer than the best meeting so far. The ray is
+// taken into board space once (a point at distance t along it stays at t there), where a live
+// cube's box is just its mesh's box moved to the cube's position; the box is widened a little
+// against rounding. A cube that fails cannot hold a nearer triangle, so skipping it changes no pick.
+// Meetings behind the origin count, as in the triangle test.
+class BoxTest {
+public:
+    BoxTest(const Ray& ray, const Matrix44f& board) {
+        // The inverse of the board's turn by cofactors: the turn is nearly, not always exactly,
+        // orthonormal (the title screen's spin is never renormalised).
+        float m[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m[i][j] = board.at(i, j);
+        const float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                          m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        usable_ = std::isfinite(det) && std::fabs(det) > 1e-3f;
+        if (!usable_) return;  // no rejection at all: every cube goes to the triangle test
+        float inv[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+                inv[i][j] = (m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]) / det;
+            }
+        const float o[3] = {ray.origin.x - board.at(0, 3), ray.origin.y - board.at(1, 3), ray.origin.z - board.at(2, 3)};
+        const float d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+        for (int i = 0; i < 3; ++i) {
+            origin_[i] = inv[i][0] * o[0] + inv[i][1] * o[1] + inv[i][2] * o[2];
+            const float along = inv[i][0] * d[0] + inv[i][1] * d[1] + inv[i][2] * d[2];
+            along_[i] = along != 0;
+            inverse_[i] = along_[i] ? 1.0f / along : 0.0f;
+        }
+    }
+
+    bool mayMeetNearer(const trov::WorldCube& cube, float best) const {
+        if (!usable_) return true;
+        const TriMesh& mesh = cube.renderData->mesh;
+        const Vec3f& lo = mesh.getBoundsMin();
+        const Vec3f& hi = mesh.getBoundsMax();
+        float low[3], high[3];
+        if (cube.rotation == Quatf() && cube.scale == Vec3f(1, 1, 1)) {
+            const Vec3f& p = cube.position;
+            low[0] = p.x + lo.x, low[1] = p.y + lo.y, low[2] = p.z + lo.z;
+            high[0] = p.x + hi.x, high[1] = p.y + hi.y, high[2] = p.z + hi.z;
+        } else {
+            // A turned or scaled cube: the box in board axes around its placed box.
+            const Matrix44f model = Matrix44f::createTranslation(cube.position) * cube.rotation.toMatrix44() *
+                                    Matrix44f::createScale(cube.scale);
+            const Vec3f c = model.transformPoint((lo + hi) * 0.5f), half = (hi - lo) * 0.5f;
+            const float centre[3] = {c.x, c.y, c.z};
+            for (int i = 0; i < 3; ++i) {
+                const float e = std::fabs(model.at(i, 0)) * half.x + std::fabs(model.at(i, 1)) * half.y +
+                                std::fabs(model.at(i, 2)) * half.z;
+                low[i] = centre[i] - e;
+                high[i] = centre[i] + e;
+            }
+        }
+        const float margin = 1e-3f;
+        float enter = -std::numeric_limits<float>::infinity(), leave = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < 3; ++i) {
+            const float a = low[i] - margin - origin_[i], b = high[i] + margin - origin_[i];
+            if (!along_[i]) {
+                if (a > 0 || b < 0) return false;
+                continue;
+            }
+            const float t1 = a * inverse_[i], t2 = b * inverse_[i];
+            enter = std::max(enter, std::min(t1, t2));
+            leave = std::min(leave, std::max(t1, t2));
+        }
+        return enter <= leave && enter < best;
+    }
+
+private:
+    bool usable_ = false;
+    float origin_[3] = {}, inverse_[3] = {};
+    bool along_[3] = {};  // whether the ray moves along that board axis
+};
+
+}  // namespace
+
 bool World::pickFace(const Ray& ray, trov::WorldCube*& cube, Vec3f& normal) {
     float best = 1000.0f;
     bool found = false;
     const Matrix44f board = orientation.toMatrix44();
-    for (std::int32_t x = 0; x < size; ++x)
-        for (std::int32_t y = 0; y < size; ++y)
-            for (std::int32_t z = 0; z < size; ++z) {
-                trov::WorldCube* c = grid[x][y][z];
+    const BoxTest box(ray, board);
+    // Locals, since the results written through `cube` and `normal` could otherwise be this board.
+    const std::int32_t n = size;
+    for (std::int32_t x = 0; x < n; ++x)
+        for (std::int32_t y = 0; y < n; ++y) {
+            trov::WorldCube* const* row = grid[x][y].data();
+            for (std::int32_t z = 0; z < n; ++z) {
+                trov::WorldCube* c = row[z];
                 // A fading cube can neither be picked nor hide what lies behind it.
-                if (!c || !c->alive) continue;
+                if (!c || !c->alive || !box.mayMeetNearer(*c, best)) continue;
                 const Matrix44f model = Matrix44f::createTranslation(c->position) * c->rotation.toMatrix44() *
                                         Matrix44f::createScale(c->scale);
                 const Matrix44f full = board * model;
@@ -63,15 +153,17 @@ bool World::pickFace(const Ray& ray, trov::WorldCube*& cube, Vec3f& normal) {
                     cube = c;
                     // Without the board's turn: the normal names a grid direction whatever the spin.
                     const Vec3f ma = model.transformPoint(a);
-                    const Vec3f n = (model.transformPoint(b) - ma).cross(model.transformPoint(t) - ma);
-                    normal = n / n.length();
+                    const Vec3f nn = (model.transformPoint(b) - ma).cross(model.transformPoint(t) - ma);
+                    normal = nn / nn.length();
                 }
             }
+        }
     return found;
 }
 
 void drawSelectionFace(const Vec3f& normal, trov::WorldCube* cube, trov::RenderData* face, bool placeable) {
-    gl::pushMatrices();
+    gl::pushModelView();  // the projection stays as it is
+
     // The face's centre, pushed a little further out so that it wins the depth test over the face.
     auto out = [&](const Vec3f& p, float by) {
         return Vec3f(float(double(p.x) + double(normal.x) * double(by)),
@@ -91,5 +183,5 @@ void drawSelectionFace(const Vec3f& normal, trov::WorldCube* cube, trov::RenderD
     gl::rotate(r);
     gl::scale(cube->scale);
     drawMesh(face, placeable ? 1.0f : 0.2f);
-    gl::popMatrices();
+    gl::popModelView();
 }

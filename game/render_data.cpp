@@ -97,22 +97,25 @@ void drawMeshPasses(trov::RenderData* data, const Quatf* boardTurn, const Vec3f&
         gl::rotate(rotation);
         gl::scale(s);
     };
-    gl::pushMatrices();
+    // Only the model-view matrix changes in here, so only it is saved: pushing and popping the
+    // projection as well would leave the same matrices but make the driver take up the projection
+    // again for every draw.
+    gl::pushModelView();
     if (data->outline > 0) {
         // With front faces culled only the inner side shows: a black shell behind the coloured mesh.
-        gl::pushMatrices();
+        gl::pushModelView();
         glCullFace(GL_FRONT);
         glColor4f(0, 0, 0, 1);
         place(scale);
         gl::draw(data->mesh);
-        gl::popMatrices();
+        gl::popModelView();
     }
     glCullFace(GL_BACK);
     glColor4f(data->color.r, data->color.g, data->color.b, data->color.a);
     const float inner = 1 - data->outline;
     place(Vec3f(scale.x * inner, scale.y * inner, scale.z * inner));
     drawMesh(data, 1.0f);
-    gl::popMatrices();
+    gl::popModelView();
 }
 
 void drawMesh(trov::RenderData* data, float textureBrightness) {

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <malloc.h>
+
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -316,7 +318,23 @@ void dispatch(const SDL_Event& e, App& app, Window& window) {
 
 }  // namespace
 
+namespace {
+
+// Mesa's software renderer takes a 64 KiB block for every draw call and frees them all when the
+// frame is done, some 35 MiB a frame at the largest layout. With glibc's default heap trimming that
+// memory went back to the system every frame and was faulted in again, block by block, in the next:
+// over a thousand page faults a frame. The heap now keeps up to 128 MiB of freed memory at its top
+// (it is used again every frame, so it costs no more than the peak), while buffers of a MiB or
+// more (pictures, frame buffers) still go straight back to the system when freed.
+void keepHeapForDrawing() {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
+
+}  // namespace
+
 Launch::Launch(AppBasic* app, RendererRef renderer, const char* name) : app_(app), program_(shortName(name)) {
+    keepHeapForDrawing();
     try {
         if (!app) throw Exception("no application to run");
         app->prepareSettings(&app->settings_);

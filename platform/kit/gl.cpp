@@ -165,10 +165,22 @@ Fbo::Fbo(int width, int height, const Format& format) {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     o->samples = std::clamp(format.samples, 0, int(maxSamples));
+    obj_ = std::move(o);
+}
 
-    GLint previous = 0;
+// The buffers' storage is made when the frame buffer is first bound or its texture first asked
+// for: a software renderer fills every byte of it (some 32 MiB for a 4-sample window-sized one)
+// when it is made, which costs a frame buffer that is never drawn into both time and memory.
+void Fbo::make() {
+    Obj* o = obj_.get();
+    if (o->fbo) return;
+    const int width = o->width, height = o->height;
+    // Made on first use, so it leaves the caller's frame buffer and texture bindings as they were.
+    GLint previous = 0, previousTexture = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    o->texture = Texture(width, height, format.colorFormat);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    o->texture = Texture(width, height, o->format.colorFormat);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
     glGenFramebuffers(1, &o->fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, o->fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, o->texture.getId(), 0);
@@ -180,7 +192,7 @@ Fbo::Fbo(int width, int height, const Format& format) {
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, o->samples, GL_RGBA8, width, height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, o->colorBuffer);
     }
-    if (format.depthBuffer) {
+    if (o->format.depthBuffer) {
         glGenRenderbuffers(1, &o->depthBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, o->depthBuffer);
         if (o->samples > 0)
@@ -193,7 +205,6 @@ Fbo::Fbo(int width, int height, const Format& format) {
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) throw ExcFboUnsupported("Frame buffer incomplete");
-    obj_ = std::move(o);
 }
 
 int Fbo::getWidth() const { return obj_ ? obj_->width : 0; }
@@ -206,6 +217,7 @@ const Fbo::Format& Fbo::getFormat() const {
 
 void Fbo::bindFramebuffer() {
     if (!obj_) return;
+    make();
     glBindFramebuffer(GL_FRAMEBUFFER, obj_->msaaFbo ? obj_->msaaFbo : obj_->fbo);
     obj_->resolved = false;
 }
@@ -214,6 +226,7 @@ void Fbo::unbindFramebuffer() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
 
 Texture Fbo::getTexture() {
     if (!obj_) return {};
+    make();
     if (obj_->msaaFbo && !obj_->resolved) {
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);

@@ -1,5 +1,6 @@
 #include "kit/mesh.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <tiny_obj_loader.h>
 
@@ -14,17 +15,47 @@ namespace kit {
 static_assert(sizeof(Vec3f) == 3 * sizeof(float) && sizeof(Vec2f) == 2 * sizeof(float),
               "mesh arrays are handed to OpenGL as packed floats");
 
+// The GL objects live in the context that was current when they were made; they are deleted only
+// while it is current again (after the context is gone, they went with it).
+struct TriMesh::Buffers {
+    void* context = nullptr;
+    GLuint vertexArray = 0, arrays = 0, indices = 0;
+    Buffers(const Buffers&) = delete;
+    Buffers& operator=(const Buffers&) = delete;
+    Buffers() = default;
+    ~Buffers() {
+        if (!context || SDL_GL_GetCurrentContext() != context) return;
+        glDeleteVertexArrays(1, &vertexArray);
+        const GLuint names[2] = {arrays, indices};
+        glDeleteBuffers(2, names);
+    }
+};
+
 void TriMesh::clear() {
     vertices_.clear();
     normals_.clear();
     texCoords_.clear();
     indices_.clear();
     maxIndex_ = 0;
+    boundsMin_ = boundsMax_ = Vec3f();
+    buffers_.reset();
+}
+
+void TriMesh::appendVertex(const Vec3f& p) {
+    if (vertices_.empty()) {
+        boundsMin_ = boundsMax_ = p;
+    } else {
+        boundsMin_ = Vec3f(std::min(boundsMin_.x, p.x), std::min(boundsMin_.y, p.y), std::min(boundsMin_.z, p.z));
+        boundsMax_ = Vec3f(std::max(boundsMax_.x, p.x), std::max(boundsMax_.y, p.y), std::max(boundsMax_.z, p.z));
+    }
+    vertices_.push_back(p);
+    buffers_.reset();
 }
 
 void TriMesh::appendTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     indices_.insert(indices_.end(), {a, b, c});
     maxIndex_ = std::max({maxIndex_, a, b, c});
+    buffers_.reset();
 }
 
 void TriMesh::getTriangleVertices(std::size_t i, Vec3f* a, Vec3f* b, Vec3f* c) const {
@@ -129,27 +160,91 @@ void ObjLoader::load(TriMesh* mesh, bool loadNormals, bool loadTexCoords, bool o
 
 namespace gl {
 
-void draw(const TriMesh& mesh) {
-    if (mesh.getNumIndices() == 0 || !mesh.indicesInRange()) return;
+namespace {
+
+// Points the fixed-function arrays at the mesh's own memory, or (fromBuffer) at offsets into the
+// bound buffer, which holds the positions, then the normals, then the texture coordinates.
+void pointArrays(const TriMesh& mesh, bool fromBuffer) {
     const std::size_t n = mesh.getNumVertices();
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    std::size_t offset = 0;
+    auto at = [&](const void* own, std::size_t bytes) {
+        const void* p = fromBuffer ? reinterpret_cast<const void*>(offset) : own;
+        offset += bytes;
+        return p;
+    };
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, mesh.getVertices().data());
+    glVertexPointer(3, GL_FLOAT, 0, at(mesh.getVertices().data(), n * sizeof(Vec3f)));
     glDisableClientState(GL_COLOR_ARRAY);
     if (mesh.getNormals().size() == n) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, mesh.getNormals().data());
+        glNormalPointer(GL_FLOAT, 0, at(mesh.getNormals().data(), n * sizeof(Vec3f)));
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
     }
     if (mesh.getTexCoords().size() == n) {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, 0, mesh.getTexCoords().data());
+        glTexCoordPointer(2, GL_FLOAT, 0, at(mesh.getTexCoords().data(), n * sizeof(Vec2f)));
     } else {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    glDrawElements(GL_TRIANGLES, GLsizei(mesh.getNumIndices()), GL_UNSIGNED_INT, mesh.getIndices().data());
-    glPopClientAttrib();
+}
+
+bool haveVertexArrays() {
+    static void* context = nullptr;
+    static bool have = false;
+    void* now = SDL_GL_GetCurrentContext();
+    if (now != context) {
+        context = now;
+        have = now && (epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_ARB_vertex_array_object"));
+    }
+    return have;
+}
+
+}  // namespace
+
+void draw(const TriMesh& mesh) {
+    if (mesh.getNumIndices() == 0 || !mesh.indicesInRange()) return;
+    if (!haveVertexArrays()) {
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        pointArrays(mesh, false);
+        glDrawElements(GL_TRIANGLES, GLsizei(mesh.getNumIndices()), GL_UNSIGNED_INT, mesh.getIndices().data());
+        glPopClientAttrib();
+        return;
+    }
+    void* context = SDL_GL_GetCurrentContext();
+    if (!mesh.buffers_ || mesh.buffers_->context != context) {
+        // Sent once: every later draw of the mesh is a bind and a draw call, with no vertex data
+        // copied and no client state switched.
+        auto b = std::make_shared<TriMesh::Buffers>();
+        b->context = context;
+        const std::size_t n = mesh.getNumVertices();
+        const std::size_t positions = n * sizeof(Vec3f);
+        const std::size_t normals = mesh.getNormals().size() == n ? n * sizeof(Vec3f) : 0;
+        const std::size_t texCoords = mesh.getTexCoords().size() == n ? n * sizeof(Vec2f) : 0;
+        GLint previousArray = 0;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousArray);
+        glGenVertexArrays(1, &b->vertexArray);
+        glGenBuffers(1, &b->arrays);
+        glGenBuffers(1, &b->indices);
+        glBindVertexArray(b->vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, b->arrays);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions + normals + texCoords), nullptr, GL_STATIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(positions), mesh.getVertices().data());
+        if (normals) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(positions), GLsizeiptr(normals), mesh.getNormals().data());
+        if (texCoords)
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(positions + normals), GLsizeiptr(texCoords),
+                            mesh.getTexCoords().data());
+        pointArrays(mesh, true);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.getNumIndices() * sizeof(std::uint32_t)),
+                     mesh.getIndices().data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(previousArray));
+        mesh.buffers_ = std::move(b);
+    }
+    glBindVertexArray(mesh.buffers_->vertexArray);
+    glDrawElements(GL_TRIANGLES, GLsizei(mesh.getNumIndices()), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
 }
 
 }  // namespace gl

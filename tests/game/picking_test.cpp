@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "game_fixture.h"
+#include "kit/mesh.h"
 #include "objects.h"
+#include "render_data.h"
 #include "player.h"
 #include "world.h"
 
@@ -186,4 +188,92 @@ TEST_F(Picking, ATurnedBoardStillGivesGridNormals) {
         EXPECT_EQ(sum, 1.0f) << q << ": " << n;
         for (float c : {n.x, n.y, n.z}) EXPECT_TRUE(c == 0 || c == 1 || c == -1) << q << ": " << n;
     }
+}
+
+namespace {
+
+// The nearest face as a plain scan finds it: every triangle of every live cube, in the order x, y,
+// z, triangle, the first of equal distances kept.
+struct Face {
+    const trov::WorldCube* cube = nullptr;
+    Vec3f normal;
+    bool operator==(const Face&) const = default;
+};
+
+Face scanAllTriangles(const World& world, const Ray& ray) {
+    Face best;
+    float nearest = 1000.0f;
+    const kit::Matrix44f board = world.orientation.toMatrix44();
+    for (int x = 0; x < world.size; ++x)
+        for (int y = 0; y < world.size; ++y)
+            for (int z = 0; z < world.size; ++z) {
+                const trov::WorldCube* c = world.grid[x][y][z];
+                if (!c || !c->alive) continue;
+                const kit::Matrix44f model = kit::Matrix44f::createTranslation(c->position) *
+                                             c->rotation.toMatrix44() * kit::Matrix44f::createScale(c->scale);
+                const kit::Matrix44f full = board * model;
+                const kit::TriMesh& mesh = c->renderData->mesh;
+                for (std::size_t i = 0; i < mesh.getNumTriangles(); ++i) {
+                    Vec3f a, b, t;
+                    mesh.getTriangleVertices(i, &a, &b, &t);
+                    float d = 0;
+                    if (!ray.calcTriangleIntersection(full.transformPoint(a), full.transformPoint(b),
+                                                      full.transformPoint(t), &d) ||
+                        !(d < nearest))
+                        continue;
+                    nearest = d;
+                    const Vec3f ma = model.transformPoint(a);
+                    const Vec3f n = (model.transformPoint(b) - ma).cross(model.transformPoint(t) - ma);
+                    best = Face{c, n / n.length()};
+                }
+            }
+    return best;
+}
+
+}  // namespace
+
+// Cubes that the ray cannot reach are skipped before their triangles; the face, its normal and the
+// tie-breaking must stay those of the full scan, whatever the board's turn, for fading, turned and
+// shrunken cubes, rays that graze edges and rays that start inside the board.
+TEST_F(Picking, SkippingCubesOffTheRayGivesTheFullScansFaceForEveryRay) {
+    world->level = 4;
+    world->reset();
+    // A fading cube, a turned one and a shrunken one among the others.
+    int changed = 0;
+    for (int x = 0; x < world->size && changed < 3; ++x)
+        for (int y = 0; y < world->size && changed < 3; ++y)
+            for (int z = 0; z < world->size && changed < 3; ++z)
+                if (trov::WorldCube* c = world->grid[x][y][z]; c && (x + y + z) % 4 == 0) {
+                    if (changed == 0) c->alive = false;
+                    if (changed == 1) c->rotation = Quatf(0.4f, 0.9f, 0.2f);
+                    if (changed == 2) c->scale = Vec3f(0.3f, 1.5f, 0.7f);
+                    ++changed;
+                }
+    ASSERT_EQ(changed, 3);
+
+    const Quatf turns[] = {Quatf(), Quatf(0, 0.5f, 0), Quatf(0.3f, -1.1f, 2.0f),
+                           // Not of unit length, as the title screen's spin can leave it.
+                           Quatf::fromXyzw(0.1f, 0.2f, 0.05f, 1.0001f)};
+    int hits = 0, rays = 0;
+    for (const Quatf& turn : turns) {
+        world->orientation = turn;
+        for (const Vec3f& eye : {Vec3f(0, 0, 20), Vec3f(0, 0, -20), Vec3f(13, 9, 11), Vec3f(0.3f, 0.2f, 0.1f)})
+            for (float u = -0.6f; u <= 0.6f; u += 0.05f)
+                for (float v = -0.6f; v <= 0.6f; v += 0.05f) {
+                    // Aim at cell corners too, where a ray grazes edges (multiples of 0.6 apart).
+                    const Vec3f target(u * 12, v * 12, 0.6f);
+                    const Ray ray(eye, (target - eye).normalized());
+                    const Face want = scanAllTriangles(*world, ray);
+                    trov::WorldCube* cube = nullptr;
+                    Vec3f normal;
+                    const bool hit = world->pickFace(ray, cube, normal);
+                    ++rays;
+                    ASSERT_EQ(hit, want.cube != nullptr) << rays;
+                    if (!hit) continue;
+                    ++hits;
+                    ASSERT_EQ((Face{cube, normal}), want) << "ray " << rays << " at " << cellOf(cube) << ", want "
+                                                         << cellOf(want.cube);
+                }
+    }
+    EXPECT_GT(hits, rays / 4);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
@@ -171,6 +172,16 @@ protected:
         camera.lookAt(Vec3f(0, 0, 5), Vec3f(0, 0, 0));
         gl::setMatrices(camera);
     }
+
+    // One triangle across the middle of the view, wound to face the camera.
+    static TriMesh triangle() {
+        TriMesh mesh;
+        mesh.appendVertex({-1, -1, 0});
+        mesh.appendVertex({1, -1, 0});
+        mesh.appendVertex({0, 1, 0});
+        mesh.appendTriangle(0, 1, 2);
+        return mesh;
+    }
 };
 
 // The square as the game draws it: seen from +z, its texture upright, the image's top-left pixel on
@@ -201,11 +212,7 @@ TEST_F(MeshDrawTest, TexturedSquareShowsTheImageUpright) {
 }
 
 TEST_F(MeshDrawTest, UntexturedMeshTakesTheColourAndBrokenIndicesDrawNothing) {
-    TriMesh mesh;
-    mesh.appendVertex({-1, -1, 0});
-    mesh.appendVertex({1, -1, 0});
-    mesh.appendVertex({0, 1, 0});
-    mesh.appendTriangle(0, 1, 2);
+    TriMesh mesh = triangle();
     glColor4f(1, 0, 0, 1);
     gl::draw(mesh);
     EXPECT_TRUE(near(readPixel(160, 120), {255, 0, 0, 0})) << describe(readPixel(160, 120));
@@ -215,4 +222,89 @@ TEST_F(MeshDrawTest, UntexturedMeshTakesTheColourAndBrokenIndicesDrawNothing) {
     gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
     gl::draw(mesh);
     EXPECT_TRUE(near(readPixel(160, 120), {128, 128, 128, 0})) << describe(readPixel(160, 120));
+}
+
+namespace {
+
+std::vector<std::uint8_t> readFrame(int width, int height) {
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// The mesh's arrays sent from memory with every call, as a mesh was drawn before it kept buffers.
+void drawFromMemory(const TriMesh& mesh) {
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, mesh.getVertices().data());
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, mesh.getNormals().data());
+    glDrawElements(GL_TRIANGLES, GLsizei(mesh.getNumIndices()), GL_UNSIGNED_INT, mesh.getIndices().data());
+    glPopClientAttrib();
+}
+
+// Turned cubes, drawn in two passes with the culled side switched, as the board draws its cubes.
+template <class Draw>
+std::vector<std::uint8_t> cubesFrame(const TriMesh& cube, Draw draw) {
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    for (int i = 0; i < 5; ++i) {
+        gl::pushModelView();
+        gl::rotate(Quatf(0.3f * float(i), 0.7f + 0.2f * float(i), 0.1f));
+        gl::translate(Vec3f(-1.6f + 0.8f * float(i), 0.4f * float(i % 2), -0.3f * float(i)));
+        glCullFace(GL_FRONT);
+        glColor4f(0, 0, 0, 1);
+        draw(cube);
+        glCullFace(GL_BACK);
+        glColor4f(0.2f * float(i), 0.6f, 0.9f, 1);
+        gl::scale(Vec3f(0.8f, 0.8f, 0.8f));
+        draw(cube);
+        gl::popModelView();
+    }
+    return readFrame(320, 240);
+}
+
+}  // namespace
+
+// Drawing from buffer objects made once must not change a single pixel, nor the state others rely on.
+TEST_F(MeshDrawTest, BufferedDrawsGiveTheSamePixelsAsArraysSentFromMemory) {
+    const TriMesh cube = loadMesh(cubeObj());
+    const std::vector<std::uint8_t> sent = cubesFrame(cube, drawFromMemory);
+    const std::vector<std::uint8_t> buffered = cubesFrame(cube, [](const TriMesh& m) { gl::draw(m); });
+    const std::vector<std::uint8_t> again = cubesFrame(cube, [](const TriMesh& m) { gl::draw(m); });
+    EXPECT_TRUE(sent == buffered) << "the first, buffer-making draws differ from arrays sent from memory";
+    EXPECT_TRUE(sent == again) << "later draws from the buffers differ from arrays sent from memory";
+    // A copy draws the same.
+    const TriMesh copy = cube;
+    EXPECT_TRUE(sent == cubesFrame(copy, [](const TriMesh& m) { gl::draw(m); }));
+
+    // The client arrays, the bound array buffer and the vertex array are left as they were found.
+    GLint vertexArray = -1, arrayBuffer = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    EXPECT_EQ(vertexArray, 0);
+    EXPECT_EQ(arrayBuffer, 0);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+}
+
+TEST_F(MeshDrawTest, AMeshChangedAfterItsFirstDrawDrawsItsNewShape) {
+    TriMesh mesh = triangle();
+    glColor4f(1, 0, 0, 1);
+    gl::draw(mesh);
+    // Grown by a triangle far to the left: both show.
+    mesh.appendVertex({-3, -1, 0});
+    mesh.appendVertex({-2, -1, 0});
+    mesh.appendVertex({-2.5f, 0, 0});
+    mesh.appendTriangle(3, 4, 5);
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    gl::draw(mesh);
+    EXPECT_TRUE(near(readPixel(160, 130), {255, 0, 0, 0})) << describe(readPixel(160, 130));
+    const int x = 160 - int(2.5 * 120 / std::tan(3.14159265 / 6) / 5 + 0.5);  // the new triangle's middle
+    EXPECT_TRUE(near(readPixel(x, 141), {255, 0, 0, 0})) << x << " " << describe(readPixel(x, 141));
+
+    mesh.clear();
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    gl::draw(mesh);
+    EXPECT_TRUE(near(readPixel(160, 130), {128, 128, 128, 0})) << describe(readPixel(160, 130));
 }

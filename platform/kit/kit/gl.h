@@ -59,6 +59,8 @@ public:
 };
 
 // A shared handle to a frame buffer with a colour texture and a depth buffer, multisampled on request.
+// Its storage is made when it is first bound or its texture first asked for; that is where a format
+// the driver cannot take throws ExcFboUnsupported.
 class Fbo {
 public:
     struct Format {
@@ -89,6 +91,7 @@ public:
     struct Obj;  // the GL objects behind the handle
 
 private:
+    void make();
     std::shared_ptr<Obj> obj_;
 };
 

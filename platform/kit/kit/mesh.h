@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kit/math.h"
@@ -10,15 +11,26 @@
 
 namespace kit {
 
+class TriMesh;
+namespace gl {
+void draw(const TriMesh& mesh);
+}
+
 // An indexed triangle mesh: vertex positions, optional per-vertex normals and texture coordinates,
 // and three indices per triangle.
 class TriMesh {
 public:
     void clear();
 
-    void appendVertex(const Vec3f& position) { vertices_.push_back(position); }
-    void appendNormal(const Vec3f& normal) { normals_.push_back(normal); }
-    void appendTexCoord(const Vec2f& texCoord) { texCoords_.push_back(texCoord); }
+    void appendVertex(const Vec3f& position);
+    void appendNormal(const Vec3f& normal) {
+        normals_.push_back(normal);
+        buffers_.reset();
+    }
+    void appendTexCoord(const Vec2f& texCoord) {
+        texCoords_.push_back(texCoord);
+        buffers_.reset();
+    }
     void appendTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
 
     std::size_t getNumVertices() const { return vertices_.size(); }
@@ -38,12 +50,23 @@ public:
     // Whether every index names a vertex; a mesh that fails this is not drawn.
     bool indicesInRange() const { return indices_.empty() || maxIndex_ < vertices_.size(); }
 
+    // The corners of the box that holds every vertex; both (0, 0, 0) for a mesh without vertices.
+    const Vec3f& getBoundsMin() const { return boundsMin_; }
+    const Vec3f& getBoundsMax() const { return boundsMax_; }
+
+    // The mesh's copy in OpenGL buffer objects, made by its first draw in a context; copies of the
+    // mesh share it until either changes.
+    struct Buffers;
+
 private:
+    friend void gl::draw(const TriMesh& mesh);
     std::vector<Vec3f> vertices_;
     std::vector<Vec3f> normals_;
     std::vector<Vec2f> texCoords_;
     std::vector<std::uint32_t> indices_;
     std::uint32_t maxIndex_ = 0;
+    Vec3f boundsMin_, boundsMax_;
+    mutable std::shared_ptr<Buffers> buffers_;
 };
 
 // OBJ data that cannot be made into a mesh; what() names the data source and the fault.
@@ -82,9 +105,10 @@ private:
 
 namespace gl {
 
-// Draws the mesh's triangles with client-side arrays: positions, and normals and texture
-// coordinates where the mesh has one for every vertex. A mesh whose indices run past its vertices
-// draws nothing.
+// Draws the mesh's triangles: positions, and normals and texture coordinates where the mesh has one
+// for every vertex. The first draw in a context copies the mesh into buffer objects, so later draws
+// send no vertex data; where the context has no vertex array objects the arrays are sent each time.
+// A mesh whose indices run past its vertices draws nothing.
 void draw(const TriMesh& mesh);
 
 }  // namespace gl
