@@ -12,6 +12,8 @@
 #include "kit/math.h"
 #include "kit/resources.h"
 
+union SDL_Event;
+
 namespace kit::app {
 
 // A key press or release. Codes follow the kit's numbering: printable keys by the ASCII code of
@@ -130,7 +132,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Size in window points; content scale is pixels per point.
+    // Size in window points, as the window system last reported it (a full-screen switch or a
+    // resize shows here once the report has come in); content scale is pixels per point.
     int getWidth() const;
     int getHeight() const;
     float getContentScale() const;
@@ -162,9 +165,18 @@ private:
     friend class App;
     Window(void* sdlWindow, App* app) : sdlWindow_(sdlWindow), app_(app) {}
     void invalidate() { sdlWindow_ = nullptr; }
+    // Takes a reported size; a new one is passed on to the application's resize() once the waiting
+    // window messages have been handled.
+    void takeSize(int width, int height);
+    void refreshSize();
+    bool resized_ = false;
     void* sdlWindow_;  // null once the window is gone
     App* app_;
+    unsigned long x11Window_ = 0;  // the X window, when the window system is X11
+    int width_ = 0, height_ = 0;
     int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to return to from full screen
+    int windowedX_ = 0, windowedY_ = 0;
+    bool coversDisplay_ = false;  // full screen made by the kit, where no window manager runs
     KeySignal keyDown_, keyUp_;
     MouseSignal mouseDown_, mouseUp_, mouseDrag_, mouseMove_;
 };
@@ -300,6 +312,7 @@ public:
 
 private:
     void close();
+    void dispatch(const SDL_Event& e);
     AppBasic* app_;
     std::string program_;
     void* window_ = nullptr;
