@@ -436,6 +436,10 @@ Launch::Launch(AppBasic* app, RendererRef renderer, const char* name) : app_(app
         const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
         if (!SDL_getenv("SDL_VIDEODRIVER") && !(x11 && *x11) && !(wayland && *wayland))
             throw Exception("Could not open a display: no X11 or Wayland display found");
+        // Only X11 was named: SDL would go on to try a Wayland display nobody asked for, whose
+        // library then adds its own complaint to the message below.
+        if (!SDL_getenv("SDL_VIDEODRIVER") && x11 && *x11 && !(wayland && *wayland))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             if (!SDL_getenv("SDL_VIDEODRIVER")) throw Exception(noDisplayMessage(x11, wayland));
             throw Exception(std::string("Could not open a display: ") + SDL_GetError());
