@@ -50,6 +50,8 @@ void dispatchFor(kit::app::Launch& launch, double seconds) {
 }
 
 bool resizeWindow(kit::app::Launch& launch, int width, int height) {
+    // At the display's corner, so that all of the window is on the display and drawn.
+    SDL_SetWindowPosition(SDL_GL_GetCurrentWindow(), 0, 0);
     SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), width, height);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < end) {
