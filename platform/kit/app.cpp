@@ -121,13 +121,11 @@ int Window::getHeight() const {
 
 float Window::getContentScale() const {
     if (!sdlWindow_) throw ExcInvalidWindow();
-    int pw = 0, ph = 0;
-    SDL_GL_GetDrawableSize(sdl(sdlWindow_), &pw, &ph);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(sdl(sdlWindow_), &w, &h);
-    // On X11 SDL reports the size it asked for, not always the one the window got; the drawable
-    // is the window itself there, one pixel per point.
+    // On X11 the drawable is the window itself, one pixel per point.
     if (x11Window_) return 1.0f;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(sdl(sdlWindow_), &w, &h);
+    SDL_GL_GetDrawableSize(sdl(sdlWindow_), &pw, &ph);
     return w > 0 && pw > 0 ? float(pw) / float(w) : 1.0f;
 }
 
