@@ -147,6 +147,10 @@ void Window::refreshSize() {
 
 bool Window::isFullScreen() const {
     if (!sdlWindow_) throw ExcInvalidWindow();
+    return switchPending_ ? wantFullScreen_ : shownFullScreen();
+}
+
+bool Window::shownFullScreen() const {
     return coversDisplay_ || (SDL_GetWindowFlags(sdl(sdlWindow_)) & SDL_WINDOW_FULLSCREEN);
 }
 
@@ -186,10 +190,26 @@ bool hasWindowManager(Display* display) {
 void Window::setFullScreen(bool fullScreen, const FullScreenOptions&) {
     if (!sdlWindow_) throw ExcInvalidWindow();
     if (fullScreen == isFullScreen()) return;
+    // Taken up once the waiting window messages have been handled, so a burst of switches (a held
+    // key's repeats) costs the window system one switch, or none.
+    wantFullScreen_ = fullScreen;
+    switchPending_ = fullScreen != shownFullScreen();
+}
+
+void Window::applyFullScreen() {
+    if (!switchPending_ || !sdlWindow_) return;
+    switchPending_ = false;
+    const bool fullScreen = wantFullScreen_;
+    if (fullScreen == shownFullScreen()) return;
     // The switch does not wait for the new size: it arrives with the window system's report, and
     // the application hears of it through resize().
     SDL_Window* window = sdl(sdlWindow_);
-    if (fullScreen) {
+    SDL_Rect screen{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen);
+    // A switch back and forth before the window system has answered leaves the full-screen size
+    // showing; the size to return to is then still the one kept before.
+    const bool sizeOfDisplay = width_ == screen.w && height_ == screen.h;
+    if (fullScreen && (!sizeOfDisplay || windowedWidth_ == 0)) {
         windowedWidth_ = width_;
         windowedHeight_ = height_;
         SDL_GetWindowPosition(window, &windowedX_, &windowedY_);
@@ -202,8 +222,7 @@ void Window::setFullScreen(bool fullScreen, const FullScreenOptions&) {
     if (x11Window_ && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
         (coversDisplay_ || !hasWindowManager(info.info.x11.display))) {
         Display* display = info.info.x11.display;
-        SDL_Rect bounds{windowedX_, windowedY_, windowedWidth_, windowedHeight_};
-        if (fullScreen) SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds);
+        const SDL_Rect bounds = fullScreen ? screen : SDL_Rect{windowedX_, windowedY_, windowedWidth_, windowedHeight_};
         XMoveResizeWindow(display, x11Window_, bounds.x, bounds.y, unsigned(bounds.w), unsigned(bounds.h));
         if (fullScreen) XRaiseWindow(display, x11Window_);
         XFlush(display);
@@ -510,6 +529,7 @@ bool Launch::frame() {
 void Launch::dispatchEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) dispatch(e);
+    app_->window_->applyFullScreen();
     // Once for all the size reports that were waiting: a burst of them costs one resize.
     if (app_->window_->resized_) {
         app_->window_->resized_ = false;

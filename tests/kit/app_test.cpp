@@ -108,9 +108,14 @@ TEST(Launch, FullScreenSwitchesOnlyWhenTheFlagDiffersAndNeverWaits) {
     launched.launch().dispatchEvents();
     EXPECT_FALSE(w->isFullScreen());
     EXPECT_EQ(app->resizes, resizesBefore);
-    // Twenty switches in a row come back at once: none waits for the window system's answer.
+    // Twenty switches, each handed to the window system, come back at once: none waits for its
+    // answer.
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) w->setFullScreen(i % 2 == 0);
+    for (int i = 0; i < 20; ++i) {
+        w->setFullScreen(i % 2 == 0);
+        EXPECT_EQ(w->isFullScreen(), i % 2 == 0) << "the mode asked for, at once";
+        launched.launch().dispatchEvents();
+    }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(took, 1.0);
     EXPECT_FALSE(w->isFullScreen());

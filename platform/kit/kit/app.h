@@ -138,7 +138,10 @@ public:
     int getHeight() const;
     float getContentScale() const;
     bool isFullScreen() const;
-    // Switches only when `fullScreen` differs from the current mode.
+    // Switches only when `fullScreen` differs from the current mode. The window system is asked once
+    // the waiting window messages have been handled (the last mode asked for wins), and nothing
+    // waits for its answer: isFullScreen() tells the mode asked for at once, the size follows with
+    // the window system's report.
     void setFullScreen(bool fullScreen, const FullScreenOptions& options = FullScreenOptions());
     void setTitle(const std::string& title);
     bool isValid() const { return sdlWindow_ != nullptr; }
@@ -169,7 +172,10 @@ private:
     // window messages have been handled.
     void takeSize(int width, int height);
     void refreshSize();
+    bool shownFullScreen() const;
+    void applyFullScreen();
     bool resized_ = false;
+    bool wantFullScreen_ = false, switchPending_ = false;
     void* sdlWindow_;  // null once the window is gone
     App* app_;
     unsigned long x11Window_ = 0;  // the X window, when the window system is X11
