@@ -448,6 +448,8 @@ std::string noDisplayMessage(const char* x11, const char* wayland) {
 Launch::Launch(AppBasic* app, RendererRef renderer, const char* name) : app_(app), program_(shortName(name)) {
     try {
         if (!app) throw Exception("no application to run");
+        // From the start: a hang-up while the window opens still ends the run through its shutdown.
+        catchHangUp();
         app->prepareSettings(&app->settings_);
         const char* x11 = SDL_getenv("DISPLAY");
         const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
@@ -490,7 +492,6 @@ Launch::Launch(AppBasic* app, RendererRef renderer, const char* name) : app_(app
             SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         }
 #endif
-        catchHangUp();
 
         const bool paced = app->settings_.isFrameRateEnabled() && app->settings_.getFrameRate() > 0;
         period_ = paced ? 1.0 / app->settings_.getFrameRate() : 0.0;
