@@ -21,7 +21,8 @@ gl::Texture loadPicture(const char* name, int id) {
 }  // namespace
 
 Game::Game() {
-    // One perspective for both players, with the aspect of the half window at start.
+    // One perspective for both players, with the aspect of the half window at start (fitToWindow
+    // follows the window's later sizes).
     CameraPersp camera;
     camera.setPerspective(60.0f, halfWindowAspect(app::getWindowWidth(), app::getWindowHeight()), 1.0f, 1000.0f);
     // Player 1 looks at the board's front, player 2 at its back, both at its centre.
