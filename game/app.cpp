@@ -90,6 +90,11 @@ void App::update() {
 
 void App::draw() { drawGame(); }
 
+// The window system has reported a new size (a resize, or a full-screen switch taking effect).
+void App::resize() {
+    if (gGame) fitToWindow();
+}
+
 void App::shutdown() {
     delete gInput1;
     delete gInput2;

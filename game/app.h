@@ -13,6 +13,7 @@ public:
     void shutdown() override;
     void update() override;
     void draw() override;
+    void resize() override;
     void prepareSettings(Settings* settings) override;
 };
 

@@ -7,8 +7,9 @@
 // half is a pixel wider.
 kit::Area playerViewport(int index, int width, int height);
 // The aspect ratio of a half window: width / height rounded to float, halved and rounded again, so
-// that 1280 x 720 gives exactly the float of 8/9. The cameras are built with it and the picks cast
-// their rays with it; the two must agree for a ray to meet the picture under the cursor.
+// that 1280 x 720 gives exactly the float of 8/9. The cameras are built with it and take it anew
+// whenever the window changes size, and the picks cast their rays with it; the two must agree for a
+// ray to meet the picture under the cursor.
 float halfWindowAspect(int width, int height);
 // The title, rules, ready and credits pictures: about 1.4 x the window's shorter side wide and half
 // that high, centred.

@@ -36,7 +36,8 @@ Game::Game() {
     std::future<ImageSourceRef> loser = decodePicture("../resources/loser.png", 146);
     std::future<ImageSourceRef> credits = decodePicture("../resources/credits.png", 147);
 
-    // One perspective for both players, with the aspect of the half window at start.
+    // One perspective for both players, with the aspect of the half window at start (fitToWindow
+    // follows the window's later sizes).
     CameraPersp camera;
     camera.setPerspective(60.0f, halfWindowAspect(app::getWindowWidth(), app::getWindowHeight()), 1.0f, 1000.0f);
     // Player 1 looks at the board's front, player 2 at its back, both at its centre.
@@ -64,6 +65,8 @@ Game::Game() {
 
     fboFormat.setSamples(4);
     fbo = windowFbo(fboFormat);
+    viewWidth = app::getWindowWidth();
+    viewHeight = app::getWindowHeight();
 
     titleTexture = upload(title);
     rulesTexture = upload(rules);
@@ -96,6 +99,30 @@ Game::~Game() {
 gl::Fbo windowFbo(const gl::Fbo::Format& format) {
     const float scale = app::getWindow()->getContentScale();
     return gl::Fbo(int(scale * float(app::getWindowWidth())), int(scale * float(app::getWindowHeight())), format);
+}
+
+void fitToWindow() {
+    const int w = app::getWindowWidth(), h = app::getWindowHeight();
+    if (w <= 0 || h <= 0 || (w == gGame->viewWidth && h == gGame->viewHeight)) return;
+    const float aspect = halfWindowAspect(w, h);
+    const int oldHalf = gGame->viewWidth / 2, oldHeight = gGame->viewHeight;
+    for (trov::Player* player : {gGame->player1, gGame->player2}) {
+        for (CameraPersp* camera : {&player->cam.camera, &player->cam.initialCamera})
+            camera->setPerspective(camera->getFov(), aspect, camera->getNearClip(), camera->getFarClip());
+        if (oldHalf > 0 && oldHeight > 0) {
+            player->cursorX = float(double(player->cursorX) * (w / 2) / oldHalf);
+            player->cursorY = float(double(player->cursorY) * h / oldHeight);
+        }
+    }
+    gGame->viewWidth = w;
+    gGame->viewHeight = h;
+    fitFrameBuffer();
+}
+
+void fitFrameBuffer() {
+    const float scale = app::getWindow()->getContentScale();
+    const int w = int(scale * float(app::getWindowWidth())), h = int(scale * float(app::getWindowHeight()));
+    if (!gGame->fbo || gGame->fbo.getWidth() != w || gGame->fbo.getHeight() != h) gGame->fbo = windowFbo(gGame->fboFormat);
 }
 
 void newRound() {

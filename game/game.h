@@ -49,10 +49,20 @@ struct Game {
     kit::gl::Texture creditsTexture;
     double creditsTime = 0.0;
     kit::gl::GlslProg shader;
+    // The window size that the cameras, the cursors and the frame buffer were last fitted to.
+    int viewWidth = 0;
+    int viewHeight = 0;
 };
 
 // A frame buffer of the window's current size in pixels (times its content scale), with `format`.
 kit::gl::Fbo windowFbo(const kit::gl::Fbo::Format& format);
+// After the window has changed size: both cameras take the new half window's aspect, so that what
+// is drawn and what is picked agree and cubes stay square; each cursor keeps its place relative to
+// its half; the frame buffer takes the new size. Nothing when the size is the one fitted to.
+void fitToWindow();
+// A new frame buffer of the window's size, unless the one there already has it: building one is
+// costly, and a held key may ask for it many times a second.
+void fitFrameBuffer();
 // A fresh copy of the current layout and back to the ready screen.
 void newRound();
 // The game's part of one fixed step of dt seconds.

@@ -18,8 +18,9 @@ void toggleFullScreen() {
     setAppFullScreen(gGame->fullScreen, app::FullScreenOptions());
     gGame->player1->reset();
     gGame->player2->reset();
-    // After the switch, so the buffer takes the new size.
-    gGame->fbo = windowFbo(gGame->fboFormat);
+    // After the switch, so the buffer takes the size the window has now; where the switch changes
+    // the size, that comes with the window system's report, and the buffer follows it then.
+    fitFrameBuffer();
 }
 
 // A direction key: w, a, s, d steer player 1 through gInput1's flags, the arrows player 2 through

@@ -1,5 +1,6 @@
 // picgen: letters a picture screen: lines of black text on a fully transparent field, with the
-// glyphs' anti-aliased coverage as alpha, written as an 8-bit RGBA PNG.
+// glyphs' anti-aliased coverage as alpha, optionally on soft translucent panels that keep the text
+// readable over whatever lies behind the picture, written as an 8-bit RGBA PNG.
 //
 //   picgen --fonts DIRECTORY DESCRIPTION OUTPUT.png
 //
@@ -16,6 +17,11 @@
 //                              right (ink ends at X)
 //   rule TOP LEFT RIGHT THICKNESS
 //                              a solid bar from LEFT to RIGHT (exclusive), THICKNESS rows high
+//   panel LEFT TOP RIGHT BOTTOM RADIUS OPACITY
+//                              a light rounded panel (OPACITY 0 to 1) under what follows; once a
+//                              picture has one, its transparent pixels take the panel's colour, so
+//                              that filtering draws no dark fringe around it (text then belongs
+//                              on a panel)
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -126,6 +132,9 @@ class Picture {
     } else if (name == "rule") {
       needImage(line);
       drawRule(line);
+    } else if (name == "panel") {
+      needImage(line);
+      drawPanel(line);
     } else {
       d_.fail(line, "unknown command '" + name + "'");
     }
@@ -279,15 +288,57 @@ class Picture {
     }
   }
 
-  // Adds coverage to a pixel, as one black layer over another; ink must keep to the margin.
-  void cover(const Line& line, int x, int y, std::uint8_t coverage) {
+  void drawPanel(const Line& line) {
+    d_.expectWords(line, 7);
+    const int left = d_.integer(line, 1, 0, image_->width - 1);
+    const int top = d_.integer(line, 2, 0, image_->height - 1);
+    const int right = d_.integer(line, 3, left + 1, image_->width);
+    const int bottom = d_.integer(line, 4, top + 1, image_->height);
+    const double radius = d_.number(line, 5, 0, std::min(right - left, bottom - top) / 2.0);
+    const double opacity = d_.number(line, 6, 0, 1);
+    if (!panelled_) {
+      for (int y = 0; y < image_->height; ++y)
+        for (int x = 0; x < image_->width; ++x)
+          if (image_->at(x, y)[3] == 0) std::fill(image_->at(x, y), image_->at(x, y) + 3, kPanelGrey);
+      panelled_ = true;
+    }
+    // Distance from each pixel's centre to the rounded rectangle, with a soft two-pixel edge.
+    constexpr double kSoftEdge = 2.0;
+    const double innerLeft = left + radius, innerRight = right - radius;
+    const double innerTop = top + radius, innerBottom = bottom - radius;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        const double cx = x + 0.5, cy = y + 0.5;
+        const double dx = std::max({innerLeft - cx, 0.0, cx - innerRight});
+        const double dy = std::max({innerTop - cy, 0.0, cy - innerBottom});
+        const double outside = std::hypot(dx, dy) - radius;  // negative inside
+        const double coverage = std::clamp(-outside / kSoftEdge, 0.0, 1.0);
+        if (coverage > 0) layer(line, x, y, kPanelGrey, opacity * coverage);
+      }
+    }
+  }
+
+  // Adds black coverage to a pixel; ink must keep to the margin.
+  void cover(const Line& line, int x, int y, std::uint8_t coverage) { layer(line, x, y, 0, coverage / 255.0); }
+
+  // Lays a layer of grey `value` with opacity `over` on a pixel, as paint over paint.
+  void layer(const Line& line, int x, int y, int value, double over) {
     if (x < margin_ || y < margin_ || x >= image_->width - margin_ || y >= image_->height - margin_) {
       d_.fail(line, "ink at (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the margin");
     }
     std::uint8_t* pixel = image_->at(x, y);
-    const int alpha = pixel[3];
-    pixel[3] = static_cast<std::uint8_t>(alpha + coverage - (alpha * coverage + 127) / 255);
+    const double under = pixel[3] / 255.0;
+    const double alpha = over + under * (1 - over);
+    if (alpha <= 0) return;
+    for (int i = 0; i < 3; ++i) {
+      const double mixed = (value * over + pixel[i] * under * (1 - over)) / alpha;
+      pixel[i] = static_cast<std::uint8_t>(std::lround(mixed));
+    }
+    pixel[3] = static_cast<std::uint8_t>(std::lround(alpha * 255));
   }
+
+  static constexpr std::uint8_t kPanelGrey = 242;
+  bool panelled_ = false;
 
   Library library_;
   std::string fonts_;

@@ -1,10 +1,16 @@
 #include "kit/app.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 #include <epoxy/gl.h>
+#include <signal.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -107,55 +113,129 @@ Window::~Window() = default;
 
 int Window::getWidth() const {
     if (!sdlWindow_) throw ExcInvalidWindow();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(sdl(sdlWindow_), &w, &h);
-    return w;
+    return width_;
 }
 
 int Window::getHeight() const {
     if (!sdlWindow_) throw ExcInvalidWindow();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(sdl(sdlWindow_), &w, &h);
-    return h;
+    return height_;
 }
 
 float Window::getContentScale() const {
     if (!sdlWindow_) throw ExcInvalidWindow();
+    // On X11 the drawable is the window itself, one pixel per point.
+    if (x11Window_) return 1.0f;
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(sdl(sdlWindow_), &w, &h);
     SDL_GL_GetDrawableSize(sdl(sdlWindow_), &pw, &ph);
     return w > 0 && pw > 0 ? float(pw) / float(w) : 1.0f;
 }
 
+void Window::takeSize(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+    width_ = width;
+    height_ = height;
+    resized_ = true;
+}
+
+void Window::refreshSize() {
+    // On X11 the size comes only from the window system's own reports of the window's shape:
+    // SDL's figure there is what it asked for, which is not always what the window got.
+    if (x11Window_) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl(sdlWindow_), &w, &h);
+    takeSize(w, h);
+}
+
 bool Window::isFullScreen() const {
     if (!sdlWindow_) throw ExcInvalidWindow();
-    return SDL_GetWindowFlags(sdl(sdlWindow_)) & SDL_WINDOW_FULLSCREEN;
+    return switchPending_ ? wantFullScreen_ : shownFullScreen();
 }
+
+bool Window::shownFullScreen() const {
+    return coversDisplay_ || (SDL_GetWindowFlags(sdl(sdlWindow_)) & SDL_WINDOW_FULLSCREEN);
+}
+
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Whether a window manager runs on the X display: it names its own check window on the root
+// window, and that window names itself.
+bool hasWindowManager(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    auto named = [&](::Window on, ::Window& out) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool ok = XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                                     &data) == Success &&
+                  type == XA_WINDOW && format == 32 && count == 1 && data;
+        if (ok) out = *reinterpret_cast<::Window*>(data);
+        if (data) XFree(data);
+        return ok;
+    };
+    ::Window wm = 0, self = 0;
+    // A stale property of a window manager that has gone points at no window; asking about it must
+    // not end the program.
+    auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const bool found = named(DefaultRootWindow(display), wm) && named(wm, self) && self == wm;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+#endif
+
+}  // namespace
 
 void Window::setFullScreen(bool fullScreen, const FullScreenOptions&) {
     if (!sdlWindow_) throw ExcInvalidWindow();
     if (fullScreen == isFullScreen()) return;
+    // Taken up once the waiting window messages have been handled, so a burst of switches (a held
+    // key's repeats) costs the window system one switch, or none.
+    wantFullScreen_ = fullScreen;
+    switchPending_ = fullScreen != shownFullScreen();
+}
+
+void Window::applyFullScreen() {
+    if (!switchPending_ || !sdlWindow_) return;
+    switchPending_ = false;
+    const bool fullScreen = wantFullScreen_;
+    if (fullScreen == shownFullScreen()) return;
+    // The switch does not wait for the new size: it arrives with the window system's report, and
+    // the application hears of it through resize().
+    SDL_Window* window = sdl(sdlWindow_);
+    SDL_Rect screen{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen);
+    // A switch back and forth before the window system has answered leaves the full-screen size
+    // showing; the size to return to is then still the one kept before.
+    const bool sizeOfDisplay = width_ == screen.w && height_ == screen.h;
+    if (fullScreen && (!sizeOfDisplay || windowedWidth_ == 0)) {
+        windowedWidth_ = width_;
+        windowedHeight_ = height_;
+        SDL_GetWindowPosition(window, &windowedX_, &windowedY_);
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Without a window manager nobody answers SDL's full-screen request, and SDL waits for the
+    // answer on every switch; there the window simply takes the whole display, and gives it back.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (x11Window_ && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+        (coversDisplay_ || !hasWindowManager(info.info.x11.display))) {
+        Display* display = info.info.x11.display;
+        const SDL_Rect bounds = fullScreen ? screen : SDL_Rect{windowedX_, windowedY_, windowedWidth_, windowedHeight_};
+        XMoveResizeWindow(display, x11Window_, bounds.x, bounds.y, unsigned(bounds.w), unsigned(bounds.h));
+        if (fullScreen) XRaiseWindow(display, x11Window_);
+        XFlush(display);
+        coversDisplay_ = fullScreen;
+        return;
+    }
+#endif
     // Desktop full screen keeps the display's mode, so switching is quick and never leaves the
     // display in an odd resolution.
-    SDL_Window* window = sdl(sdlWindow_);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    if (fullScreen) {
-        windowedWidth_ = w;
-        windowedHeight_ = h;
-    }
     SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    // Without a window manager nothing gives the window its old size back.
     if (!fullScreen && windowedWidth_ > 0) SDL_SetWindowSize(window, windowedWidth_, windowedHeight_);
-    // The window system answers with the new size a little later; wait for it (briefly) so that
-    // whoever asked reads the size the window now has.
-    const Uint32 start = SDL_GetTicks();
-    int nw = w, nh = h;
-    while (nw == w && nh == h && SDL_GetTicks() - start < 250) {
-        SDL_PumpEvents();
-        SDL_GetWindowSize(window, &nw, &nh);
-        if (nw == w && nh == h) SDL_Delay(5);
-    }
 }
 
 void Window::setTitle(const std::string& title) {
@@ -276,12 +356,27 @@ void openWindow(const AppBasic::Settings& settings, const std::string& title, Re
     throw Exception("Could not open an OpenGL window: " + lastError);
 }
 
-void dispatch(const SDL_Event& e, App& app, Window& window) {
+}  // namespace
+
+// The window system's reports of the window's size. X11 reports every change of the window's
+// shape to it; SDL's own size events cover the other window systems.
+void Launch::dispatch(const SDL_Event& e) {
+    App& app = *app_;
+    Window& window = *app_->window_;
     switch (e.type) {
         case SDL_QUIT: app.quit(); break;
+        case SDL_SYSWMEVENT: {
+#if defined(SDL_VIDEO_DRIVER_X11)
+            const SDL_SysWMmsg* msg = e.syswm.msg;
+            if (msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == ConfigureNotify &&
+                msg->msg.x11.event.xconfigure.window == window.x11Window_)
+                window.takeSize(msg->msg.x11.event.xconfigure.width, msg->msg.x11.event.xconfigure.height);
+#endif
+            break;
+        }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) app.quit();
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) app.resize();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.refreshSize();
             break;
         case SDL_KEYDOWN: {
             KeyEvent k = makeKeyEvent(e.key);
@@ -316,6 +411,40 @@ void dispatch(const SDL_Event& e, App& app, Window& window) {
     }
 }
 
+namespace {
+
+volatile sig_atomic_t gHangUp = 0;
+struct sigaction gOldHangUp;
+bool gHangUpCaught = false;
+
+void onHangUp(int) { gHangUp = 1; }
+
+// A closed terminal ends the game like any other request to quit, through its shutdown. A hang-up
+// that was set to be ignored (nohup) stays ignored.
+void catchHangUp() {
+    struct sigaction old {};
+    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = onHangUp;
+    sigemptyset(&action.sa_mask);
+    gHangUp = 0;
+    if (sigaction(SIGHUP, &action, &gOldHangUp) == 0) gHangUpCaught = true;
+}
+
+void releaseHangUp() {
+    if (gHangUpCaught) sigaction(SIGHUP, &gOldHangUp, nullptr);
+    gHangUpCaught = false;
+}
+
+// Names the display that was asked for, so a dead or misspelt one can be told from none at all.
+std::string noDisplayMessage(const char* x11, const char* wayland) {
+    std::string asked;
+    if (x11 && *x11) asked = std::string("the X11 display \"") + x11 + "\"";
+    if (wayland && *wayland) asked += (asked.empty() ? "" : " nor ") + std::string("the Wayland display \"") + wayland + "\"";
+    if (asked.empty()) return "Could not open a display: no X11 or Wayland display found";
+    return "Could not open " + asked;
+}
+
 }  // namespace
 
 namespace {
@@ -337,19 +466,27 @@ Launch::Launch(AppBasic* app, RendererRef renderer, const char* name) : app_(app
     keepHeapForDrawing();
     try {
         if (!app) throw Exception("no application to run");
+        // From the start: a hang-up while the window opens still ends the run through its shutdown.
+        catchHangUp();
         app->prepareSettings(&app->settings_);
         const char* x11 = SDL_getenv("DISPLAY");
         const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
         if (!SDL_getenv("SDL_VIDEODRIVER") && !(x11 && *x11) && !(wayland && *wayland))
             throw Exception("Could not open a display: no X11 or Wayland display found");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        // Only X11 was named: SDL would go on to try a Wayland display nobody asked for, whose
+        // library then adds its own complaint to the message below.
+        if (!SDL_getenv("SDL_VIDEODRIVER") && x11 && *x11 && !(wayland && *wayland))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            if (!SDL_getenv("SDL_VIDEODRIVER")) throw Exception(noDisplayMessage(x11, wayland));
             throw Exception(std::string("Could not open a display: ") + SDL_GetError());
+        }
         videoUp_ = true;
         // Without a display SDL falls back to drivers that draw nowhere; a desktop game must not
         // run unseen, so those count only when asked for by name.
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         if (!SDL_getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy" || driver == "evdev"))
-            throw Exception("Could not open a display: no X11 or Wayland display found");
+            throw Exception(noDisplayMessage(x11, wayland));
         std::string title = app->settings_.getTitle();
         if (title.empty()) {
             title = program_;
@@ -361,6 +498,18 @@ Launch::Launch(AppBasic* app, RendererRef renderer, const char* name) : app_(app
         window_ = window;
         context_ = context;
         app->window_ = WindowRef(new Window(window, app));
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        app->window_->takeSize(w, h);
+        app->window_->resized_ = false;  // the launch reports the first size itself, after setup
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            app->window_->x11Window_ = info.info.x11.window;
+            SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        }
+#endif
 
         const bool paced = app->settings_.isFrameRateEnabled() && app->settings_.getFrameRate() > 0;
         period_ = paced ? 1.0 / app->settings_.getFrameRate() : 0.0;
@@ -385,9 +534,11 @@ void Launch::close() {
     window_ = nullptr;
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoUp_ = false;
+    releaseHangUp();
 }
 
 bool Launch::frame() {
+    if (gHangUp) app_->quit();
     app_->update();
     app_->draw();
     SDL_GL_SwapWindow(sdl(window_));
@@ -396,7 +547,13 @@ bool Launch::frame() {
 
 void Launch::dispatchEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) dispatch(e, *app_, *app_->window_);
+    while (SDL_PollEvent(&e)) dispatch(e);
+    app_->window_->applyFullScreen();
+    // Once for all the size reports that were waiting: a burst of them costs one resize.
+    if (app_->window_->resized_) {
+        app_->window_->resized_ = false;
+        app_->resize();
+    }
 }
 
 void Launch::waitForNextFrame() {
@@ -408,7 +565,7 @@ void Launch::waitForNextFrame() {
     while (now < nextFrame_ && !app_->quitRequested_) {
         int ms = int((nextFrame_ - now) * 1000.0);
         if (ms >= 1) {
-            if (SDL_WaitEventTimeout(&e, ms)) dispatch(e, *app_, *app_->window_);
+            if (SDL_WaitEventTimeout(&e, ms)) dispatch(e);
         } else {
             std::this_thread::sleep_for(std::chrono::duration<double>(nextFrame_ - now));
         }

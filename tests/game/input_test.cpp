@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <chrono>
+
 #include <string>
 
+#include "draw.h"
 #include "game_fixture.h"
 #include "input.h"
 #include "objects.h"
@@ -259,7 +264,7 @@ TEST_F(Keys, TheCreditsClockAddsUpOverEveryVisit) {
     EXPECT_TRUE(gApp->isQuitRequested()) << "2.0 s over both visits";
 }
 
-TEST_F(Keys, FSwitchesTheScreenModeAndPutsBothPlayersBackOnTheirNewHalves) {
+TEST_F(Keys, FSwitchesTheScreenModeAndPutsBothPlayersBackOnTheirHalves) {
     gGame->state = PLAYING;
     p1->cursorX = 17;
     p2->cursorY = 700;
@@ -267,30 +272,64 @@ TEST_F(Keys, FSwitchesTheScreenModeAndPutsBothPlayersBackOnTheirNewHalves) {
     EXPECT_TRUE(down(KeyEvent::KEY_f));
     EXPECT_TRUE(gGame->fullScreen);
     EXPECT_TRUE(kit::app::getWindow()->isFullScreen());
+    // Without a window manager (the virtual display) nobody grants the new size: the game goes on
+    // drawing into the window it really has.
+    testing_support::dispatchFor(launched->launch(), 0.3);
     const int w = kit::app::getWindowWidth(), h = kit::app::getWindowHeight();
-    EXPECT_EQ(w, 1920) << "the virtual display's size";
-    EXPECT_EQ(h, 1080);
+    EXPECT_EQ(testing_support::xWindowSize(), (std::array<int, 2>{w, h}));
     for (trov::Player* p : {p1, p2}) {
         EXPECT_EQ(p->cursorX, float(w / 4));
         EXPECT_EQ(p->cursorY, float(h / 2));
+        EXPECT_EQ(p->cam.camera.getAspectRatio(), halfWindowAspect(w, h));
     }
     EXPECT_EQ(p1->cursorVelX, 0.5f) << "the velocity stays";
     EXPECT_EQ(gGame->fbo.getWidth(), w);
     EXPECT_EQ(gGame->fbo.getHeight(), h);
     EXPECT_EQ(gGame->fbo.getFormat().getSamples(), 4);
-    // The cameras keep the aspect they were built with.
-    EXPECT_EQ(p1->cam.camera.getAspectRatio(), float(float(1280.0 / 720.0) * 0.5));
 
     EXPECT_TRUE(down(KeyEvent::KEY_f));
     EXPECT_FALSE(gGame->fullScreen);
     EXPECT_FALSE(kit::app::getWindow()->isFullScreen());
-    // Without a window manager (the virtual display) the window keeps the full-screen size when it
-    // leaves full screen; the players and the frame buffer follow whatever size it has now.
-    const int w2 = kit::app::getWindowWidth(), h2 = kit::app::getWindowHeight();
-    EXPECT_EQ(p1->cursorX, float(w2 / 4));
-    EXPECT_EQ(p2->cursorY, float(h2 / 2));
-    EXPECT_EQ(gGame->fbo.getWidth(), w2);
-    EXPECT_EQ(gGame->fbo.getHeight(), h2);
+    testing_support::dispatchFor(launched->launch(), 0.3);
+    EXPECT_EQ(kit::app::getWindowWidth(), 1280);
+    EXPECT_EQ(kit::app::getWindowHeight(), 720);
+    EXPECT_EQ(p1->cursorX, 320);
+    EXPECT_EQ(p2->cursorY, 360);
+}
+
+TEST_F(Keys, AHeldFDoesNotStallTheFrames) {
+    gGame->state = READY;
+    // Frames run in one second, as the kit runs them, handling the window messages in between.
+    auto framesInASecond = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+            launched->launch().dispatchEvents();
+            frame(1);
+            ++frames;
+        }
+        return frames;
+    };
+    const int before = framesInASecond();
+    // A three-second hold at the usual auto-repeat rate: about ninety repeated key-downs, queued as
+    // the window system queues them.
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    for (int i = 0; i < 90; ++i) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.repeat = i > 0;
+        e.key.keysym.sym = SDLK_f;
+        e.key.windowID = SDL_GetWindowID(window);
+        SDL_PushEvent(&e);
+    }
+    const int after = framesInASecond();
+    EXPECT_GE(after, before / 2) << "frames in the second after the burst, against the second before";
+    EXPECT_FALSE(gGame->fullScreen) << "every repeat switched: an even number of them";
+    testing_support::dispatchFor(launched->launch(), 0.3);
+    EXPECT_EQ(kit::app::getWindowWidth(), 1280);
+    EXPECT_EQ(kit::app::getWindowHeight(), 720);
 }
 
 TEST_F(Keys, TheMouseChangesNothing) {

@@ -25,8 +25,8 @@ struct Outcome {
 };
 
 // Starts the game with the environment changed as given ("NAME=" removes NAME), optionally sends
-// SIGTERM after a while, and waits for it.
-Outcome runGame(const std::vector<std::string>& changes, double termAfterSeconds) {
+// a signal after a while, and waits for it.
+Outcome runGame(const std::vector<std::string>& changes, double signalAfterSeconds, int signal = SIGTERM) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -51,9 +51,9 @@ Outcome runGame(const std::vector<std::string>& changes, double termAfterSeconds
     Outcome run;
     if (posix_spawn(&pid, TROV_EXECUTABLE, &actions, nullptr, argv, envp.data()) != 0) return run;
     posix_spawn_file_actions_destroy(&actions);
-    if (termAfterSeconds > 0) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(termAfterSeconds));
-        kill(pid, SIGTERM);
+    if (signalAfterSeconds > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(signalAfterSeconds));
+        kill(pid, signal);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -76,9 +76,24 @@ TEST(Program, WithoutADisplayItSaysSoOnOneLineAndExitsWithOne) {
     EXPECT_EQ(run.err.rfind("trov: ", 0), 0u) << run.err;
 }
 
+TEST(Program, ADisplayThatCannotBeOpenedIsNamed) {
+    Outcome run = runGame({"DISPLAY=:7391", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "ASAN_OPTIONS=detect_leaks=0"}, 0);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "trov: Could not open the X11 display \":7391\"\n");
+}
+
 TEST(Program, ClosedBySignalItShutsDownAndExitsWithZero) {
-    // SDL turns SIGTERM into a quit request, which ends the loop like closing the window.
-    // Leaks are checked in the tests that run the same set-up and shutdown in process.
-    Outcome run = runGame({"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, 3.0);
+    // SIGINT and SIGTERM become a quit request, and so does SIGHUP (the terminal closed): each ends
+    // the loop like closing the window, through the shutdown. Leaks are checked in the tests that run
+    // the same set-up and shutdown in process, and by the run below.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        Outcome run = runGame({"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, 3.0, signal);
+        EXPECT_EQ(run.status, 0) << "signal " << signal << ": " << run.err;
+    }
+}
+
+TEST(Program, RunByHandWithoutOptionsItEndsCleanly) {
+    // As a developer starts the sanitizer build: no options for the sanitizers at all.
+    Outcome run = runGame({"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=", "LSAN_OPTIONS="}, 3.0);
     EXPECT_EQ(run.status, 0) << run.err;
 }

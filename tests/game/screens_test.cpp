@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "draw.h"
 #include "game_fixture.h"
+#include "world.h"
 
 using testing_support::readPixel;
 using testing_support::Rgba;
@@ -125,5 +129,52 @@ TEST_F(Screens, OnlyPlayDrawsNoPicture) {
     for (std::int32_t state : {TITLE, RULES, READY, PLAYING, P1_WINS, P2_WINS, CREDITS}) {
         drawWithAndWithoutPictures(state);
         EXPECT_EQ(pictureBounds(0, 1280).empty(), state == PLAYING) << "state " << state;
+    }
+}
+
+TEST_F(Screens, TheLetteringOfRulesReadyAndCreditsReadsOverEveryLayout) {
+    // Each screen drawn over the bare clear is what the player should read; over every layout of
+    // the board, the letters and the light ground around them must look the same. The board only
+    // shows through the soft panels, never between the letters.
+    for (std::int32_t state : {RULES, READY, CREDITS}) {
+        for (int layout = 0; layout < 5; ++layout) {
+            SCOPED_TRACE("state " + std::to_string(state) + ", layout " + std::to_string(layout + 1));
+            gGame->state = state;
+            World* board = gGame->world;
+            gGame->world = nullptr;
+            drawFrame();
+            const std::vector<std::uint8_t> bare = wholeFrame();
+            gGame->world = board;
+            drawFrame();
+            const std::vector<std::uint8_t> over = wholeFrame();
+
+            auto at = [](const std::vector<std::uint8_t>& px, int x, int y) { return &px[(std::size_t(719 - y) * 1280 + x) * 4]; };
+            auto darkest = [](const std::uint8_t* p) { return std::min({p[0], p[1], p[2]}); };
+            long changed = 0, darkenedGround = 0, letters = 0;
+            for (int y = 4; y < 716; ++y)
+                for (int x = 4; x < 1276; ++x) {
+                    const std::uint8_t *a = at(bare, x, y), *b = at(over, x, y);
+                    // Drawn solidly by the picture (letters or panel): the board may tint it only a little.
+                    bool solid = false;
+                    for (int i = 0; i < 3; ++i) solid |= std::abs(a[i] - 178) >= 50;
+                    if (solid)
+                        for (int i = 0; i < 3; ++i) changed += std::abs(a[i] - b[i]) > 45;
+                    if (darkest(a) >= 100) continue;
+                    // A letter: the light ground beside it stays light.
+                    ++letters;
+                    for (auto [dx, dy] : {std::pair{4, 0}, {-4, 0}, {0, 4}, {0, -4}}) {
+                        if (darkest(at(bare, x + dx, y + dy)) >= 170 && darkest(at(over, x + dx, y + dy)) <= 120)
+                            ++darkenedGround;
+                    }
+                }
+            EXPECT_GT(letters, 1000);
+            EXPECT_EQ(changed, 0) << "picture pixels that the board changes";
+            EXPECT_EQ(darkenedGround, 0) << "ground beside letters darkened by the board";
+            if (changed || darkenedGround)
+                testing_support::saveFrame(::testing::TempDir() + "legible_" + std::to_string(state) + "_" +
+                                           std::to_string(layout + 1) + ".png");
+            gGame->world->nextLevel();
+            gGame->world->reset();
+        }
     }
 }

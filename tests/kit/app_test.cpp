@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <sstream>
 #include <vector>
 
@@ -98,7 +99,7 @@ TEST(Launch, ClosingTheWindowEndsTheLoopAfterTheFrame) {
     EXPECT_FALSE(launched.launch().frame());
 }
 
-TEST(Launch, FullScreenSwitchesOnlyWhenTheFlagDiffers) {
+TEST(Launch, FullScreenSwitchesOnlyWhenTheFlagDiffersAndNeverWaits) {
     auto* app = new Recorder();
     testing_support::LaunchedApp launched(app);
     WindowRef w = getWindow();
@@ -107,17 +108,42 @@ TEST(Launch, FullScreenSwitchesOnlyWhenTheFlagDiffers) {
     launched.launch().dispatchEvents();
     EXPECT_FALSE(w->isFullScreen());
     EXPECT_EQ(app->resizes, resizesBefore);
-    // The new size can be read as soon as the switch returns, and leaving gives the old size back.
-    SDL_Rect display{};
-    SDL_GetDisplayBounds(0, &display);
+    // Twenty switches, each handed to the window system, come back at once: none waits for its
+    // answer.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        w->setFullScreen(i % 2 == 0);
+        EXPECT_EQ(w->isFullScreen(), i % 2 == 0) << "the mode asked for, at once";
+        launched.launch().dispatchEvents();
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 1.0);
+    EXPECT_FALSE(w->isFullScreen());
+    // The size is the one the window really has: without a window manager (the virtual display)
+    // nobody grants the full-screen size, and the kit does not pretend otherwise.
     w->setFullScreen(true);
     EXPECT_TRUE(w->isFullScreen());
-    EXPECT_EQ(getWindowWidth(), display.w);
-    EXPECT_EQ(getWindowHeight(), display.h);
+    testing_support::dispatchFor(launched.launch(), 0.3);
+    const auto real = testing_support::xWindowSize();
+    EXPECT_EQ(getWindowWidth(), real[0]);
+    EXPECT_EQ(getWindowHeight(), real[1]);
     w->setFullScreen(false);
+    testing_support::dispatchFor(launched.launch(), 0.3);
     EXPECT_FALSE(w->isFullScreen());
     EXPECT_EQ(getWindowWidth(), 400);
     EXPECT_EQ(getWindowHeight(), 300);
+}
+
+TEST(Launch, ANewSizeFromTheWindowSystemIsReadAndReportedOnce) {
+    auto* app = new Recorder();
+    testing_support::LaunchedApp launched(app);
+    const int before = app->resizes;
+    for (auto [w, h] : {std::pair{640, 180}, {300, 900}, {400, 300}}) {
+        ASSERT_TRUE(testing_support::resizeWindow(launched.launch(), w, h)) << w << "x" << h;
+        testing_support::dispatchFor(launched.launch(), 0.1);
+        EXPECT_EQ(testing_support::xWindowSize(), (std::array<int, 2>{w, h}));
+    }
+    EXPECT_EQ(app->resizes, before + 3);
 }
 
 TEST(Launch, AntialiasingFallsBackToWhatTheDriverOffers) {

@@ -14,22 +14,23 @@ struct PictureCase {
   const char* name;
   int width, height;
   int clearFrom, clearTo;  // rows that must stay clear so the board shows (clearFrom == clearTo: none)
+  bool panelled;           // the lettering lies on light translucent panels
 };
 
 // The landscape screens are shown about 1008 × 504 over the whole window, the winner and loser
 // pictures 353 × 706 in one half each.
 const PictureCase kPictures[] = {
-    {"title.png", 1024, 512, 0, 0},
-    {"rules.png", 1024, 512, 0, 0},
-    {"ready.png", 1024, 512, 160, 360},   // the new layout in the middle stays in view
-    {"winner.png", 512, 1024, 200, 860},  // the board between the word and the hint
-    {"loser.png", 512, 1024, 200, 860},
-    {"credits.png", 1024, 512, 0, 0},
+    {"title.png", 1024, 512, 0, 0, false},
+    {"rules.png", 1024, 512, 0, 0, true},
+    {"ready.png", 1024, 512, 160, 360, true},   // the new layout in the middle stays in view
+    {"winner.png", 512, 1024, 200, 860, false},  // the board between the word and the hint
+    {"loser.png", 512, 1024, 200, 860, false},
+    {"credits.png", 1024, 512, 0, 0, true},
 };
 
 constexpr int kMargin = 32;
 
-TEST(Pictures, AreBlackLetteringOnATransparentField) {
+TEST(Pictures, AreBlackLetteringOnATransparentFieldOrOnLightPanels) {
   for (const PictureCase& c : kPictures) {
     SCOPED_TRACE(c.name);
     const restest::Png png = readPng(generated(c.name));
@@ -37,30 +38,41 @@ TEST(Pictures, AreBlackLetteringOnATransparentField) {
     ASSERT_EQ(png.width, c.width);
     ASSERT_EQ(png.height, c.height);
 
-    long inked = 0, edge = 0, nonBlack = 0, outsideMargin = 0, inClearBand = 0;
+    long inked = 0, edge = 0, offColour = 0, outsideMargin = 0, inClearBand = 0, offPanel = 0, panel = 0;
     for (int y = 0; y < png.height; ++y) {
       for (int x = 0; x < png.width; ++x) {
         const std::uint8_t* p = png.at(x, y);
-        // Black also under transparent pixels: linear filtering blends neighbours' colours, so
-        // any other colour there would fringe the letters.
-        if (p[0] || p[1] || p[2]) ++nonBlack;
+        // Black also under transparent pixels (grey on a panelled picture): linear filtering blends
+        // neighbours' colours, so any other colour there would fringe the letters or the panels.
+        if (c.panelled ? (p[0] != p[1] || p[1] != p[2]) : (p[0] || p[1] || p[2])) ++offColour;
         if (!p[3]) continue;
-        ++inked;
-        if (p[3] < 255) ++edge;
         if (x < kMargin || y < kMargin || x >= png.width - kMargin || y >= png.height - kMargin) {
           ++outsideMargin;
         }
         if (y >= c.clearFrom && y < c.clearTo) ++inClearBand;
+        const bool lettering = !c.panelled || p[0] < 128;
+        if (!lettering) {
+          ++panel;
+          continue;
+        }
+        ++inked;
+        if (c.panelled ? p[0] > 0 : p[3] < 255) ++edge;
+        // On a panel every letter has the panel's ground under it, whatever lies behind the picture.
+        if (c.panelled && p[3] < 204) ++offPanel;
       }
     }
     const double area = static_cast<double>(png.width) * png.height;
-    EXPECT_EQ(nonBlack, 0);
+    EXPECT_EQ(offColour, 0);
     EXPECT_EQ(outsideMargin, 0) << "ink within " << kMargin << " pixels of an edge";
     EXPECT_EQ(inClearBand, 0) << "ink over rows " << c.clearFrom << " to " << c.clearTo;
     EXPECT_GT(inked / area, 0.005) << "too little lettering";
     EXPECT_LT(inked / area, 0.30) << "so much ink that the board hardly shows";
     // Anti-aliased glyph edges: a good share of the inked pixels is partly covered.
     EXPECT_GT(edge, inked / 20);
+    EXPECT_EQ(offPanel, 0) << "letters off their panel";
+    if (c.panelled) {
+      EXPECT_GT(panel, inked) << "a panel around the lettering";
+    }
   }
 }
 

@@ -1,7 +1,13 @@
 #include "gl_window.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <epoxy/gl.h>
 #include <png.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <sstream>
@@ -23,6 +29,37 @@ Rgba readPixel(int x, int y) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2], p[3]};
+}
+
+std::array<int, 2> xWindowSize() {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {0, 0};
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) return {0, 0};
+    return {a.width, a.height};
+}
+
+void dispatchFor(kit::app::Launch& launch, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        launch.dispatchEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool resizeWindow(kit::app::Launch& launch, int width, int height) {
+    // At the display's corner, so that all of the window is on the display and drawn.
+    SDL_SetWindowPosition(SDL_GL_GetCurrentWindow(), 0, 0);
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), width, height);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+        launch.dispatchEvents();
+        if (kit::app::getWindowWidth() == width && kit::app::getWindowHeight() == height) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 bool near(const Rgba& a, const Rgba& b, int tolerance) {

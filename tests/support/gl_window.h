@@ -22,6 +22,14 @@ std::string describe(const Rgba& p);
 // Writes the back buffer to a PNG file, for looking at a failing frame.
 void saveFrame(const std::string& path);
 
+// The size that the X server gives the application's window, asked of the server itself.
+std::array<int, 2> xWindowSize();
+// Resizes the window from outside, as a window manager or the player would, and handles window
+// messages until the kit reports the new size (false if it has not within two seconds).
+bool resizeWindow(kit::app::Launch& launch, int width, int height);
+// Handles window messages for the given time.
+void dispatchFor(kit::app::Launch& launch, double seconds);
+
 // Runs an application through kit::app::Launch for the life of the object: settings, window,
 // setup and first resize on construction; shutdown (unless already finished) and deletion at the end.
 class LaunchedApp {

@@ -12,6 +12,8 @@
 #include "kit/math.h"
 #include "kit/resources.h"
 
+union SDL_Event;
+
 namespace kit::app {
 
 // A key press or release. Codes follow the kit's numbering: printable keys by the ASCII code of
@@ -130,12 +132,16 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Size in window points; content scale is pixels per point.
+    // Size in window points, as the window system last reported it (a full-screen switch or a
+    // resize shows here once the report has come in); content scale is pixels per point.
     int getWidth() const;
     int getHeight() const;
     float getContentScale() const;
     bool isFullScreen() const;
-    // Switches only when `fullScreen` differs from the current mode.
+    // Switches only when `fullScreen` differs from the current mode. The window system is asked once
+    // the waiting window messages have been handled (the last mode asked for wins), and nothing
+    // waits for its answer: isFullScreen() tells the mode asked for at once, the size follows with
+    // the window system's report.
     void setFullScreen(bool fullScreen, const FullScreenOptions& options = FullScreenOptions());
     void setTitle(const std::string& title);
     bool isValid() const { return sdlWindow_ != nullptr; }
@@ -162,9 +168,21 @@ private:
     friend class App;
     Window(void* sdlWindow, App* app) : sdlWindow_(sdlWindow), app_(app) {}
     void invalidate() { sdlWindow_ = nullptr; }
+    // Takes a reported size; a new one is passed on to the application's resize() once the waiting
+    // window messages have been handled.
+    void takeSize(int width, int height);
+    void refreshSize();
+    bool shownFullScreen() const;
+    void applyFullScreen();
+    bool resized_ = false;
+    bool wantFullScreen_ = false, switchPending_ = false;
     void* sdlWindow_;  // null once the window is gone
     App* app_;
+    unsigned long x11Window_ = 0;  // the X window, when the window system is X11
+    int width_ = 0, height_ = 0;
     int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to return to from full screen
+    int windowedX_ = 0, windowedY_ = 0;
+    bool coversDisplay_ = false;  // full screen made by the kit, where no window manager runs
     KeySignal keyDown_, keyUp_;
     MouseSignal mouseDown_, mouseUp_, mouseDrag_, mouseMove_;
 };
@@ -300,6 +318,7 @@ public:
 
 private:
     void close();
+    void dispatch(const SDL_Event& e);
     AppBasic* app_;
     std::string program_;
     void* window_ = nullptr;

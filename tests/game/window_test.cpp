@@ -1,0 +1,150 @@
+// The game in a window that changes shape: the cameras follow it, so what is drawn and what is
+// picked agree, cubes stay square, both halves stay filled and the cursors stay in their halves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "draw.h"
+#include "game_fixture.h"
+#include "objects.h"
+#include "player.h"
+#include "world.h"
+
+namespace {
+
+struct Box {
+    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+    bool empty() const { return x1 > x2; }
+    double width() const { return x2 - x1 + 1; }
+    double height() const { return y2 - y1 + 1; }
+    double centreX() const { return (x1 + x2 + 1) / 2.0; }
+    double centreY() const { return (y1 + y2 + 1) / 2.0; }
+};
+
+class WindowShape : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        gGame->state = PLAYING;  // no picture over the board
+    }
+    void TearDown() override {
+        gGame->world->orientation = kit::Quatf();
+        GameFixture::TearDown();
+    }
+
+    // Where the board was drawn in columns [fromX, toX) of the frame just drawn: every pixel that is
+    // not the grey clear, in window coordinates.
+    static Box boardBox(int fromX, int toX) {
+        const int w = kit::app::getWindowWidth(), h = kit::app::getWindowHeight();
+        std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        Box b;
+        for (int y = 0; y < h; ++y)
+            for (int x = fromX; x < toX; ++x) {
+                const std::uint8_t* p = &px[(std::size_t(h - 1 - y) * w + x) * 4];
+                if (std::abs(p[0] - 178) > 12 || std::abs(p[1] - 178) > 12 || std::abs(p[2] - 178) > 12) {
+                    b.x1 = std::min(b.x1, x), b.y1 = std::min(b.y1, y);
+                    b.x2 = std::max(b.x2, x), b.y2 = std::max(b.y2, y);
+                }
+            }
+        return b;
+    }
+
+    // Where a board-space point is drawn in a player's half, in pixels from the half's upper left.
+    static kit::Vec2f onScreen(const trov::Player* player, const kit::Vec3f& p) {
+        const int w = kit::app::getWindowWidth(), h = kit::app::getWindowHeight();
+        const kit::CameraPersp& cam = player->cam.camera;
+        const kit::Vec3f ndc = (cam.getProjectionMatrix() * cam.getModelViewMatrix()).transformPoint(p);
+        return kit::Vec2f(float((ndc.x + 1) / 2 * (w / 2)), float((1 - ndc.y) / 2 * h));
+    }
+
+    // The picked face, as drawn: the box of its four corners on the screen.
+    static Box pickedFace(const trov::Player* player) {
+        const trov::WorldCube* c = player->hitCube;
+        const kit::Vec3f centre((c->gridX - 5) * 1.2f, (c->gridY - 5) * 1.2f, (c->gridZ - 5) * 1.2f);
+        const kit::Vec3f n = player->hitNormal;
+        // The two axes across the face.
+        const kit::Vec3f a = std::abs(n.x) > 0.5f ? kit::Vec3f(0, 1, 0) : kit::Vec3f(1, 0, 0);
+        const kit::Vec3f b = std::abs(n.z) > 0.5f ? kit::Vec3f(0, 1, 0) : kit::Vec3f(0, 0, 1);
+        Box box;
+        for (float s : {-0.5f, 0.5f})
+            for (float t : {-0.5f, 0.5f}) {
+                const kit::Vec2f q = onScreen(player, centre + n * 0.5f + a * s + b * t);
+                box.x1 = std::min(box.x1, int(std::floor(q.x))), box.x2 = std::max(box.x2, int(std::ceil(q.x)));
+                box.y1 = std::min(box.y1, int(std::floor(q.y))), box.y2 = std::max(box.y2, int(std::ceil(q.y)));
+            }
+        return box;
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowShape, TheCamerasFollowTheWindowSoPickAndPictureAgreeAndCubesStaySquare) {
+    drawFrame();
+    const Box start = boardBox(0, 640);
+    ASSERT_FALSE(start.empty());
+    const double shape = start.width() / start.height();
+
+    // Wide and low, the old television shape, a display of another size, and back.
+    for (auto [w, h] : {std::pair{1280, 360}, {640, 480}, {1600, 900}, {1280, 720}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), w, h));
+        frame(0);  // the driver takes the drawable's new size at a buffer swap
+        drawFrame();
+        trov::Player* players[] = {gGame->player1, gGame->player2};
+        for (int i = 0; i < 2; ++i) {
+            trov::Player* p = players[i];
+            EXPECT_EQ(p->cam.camera.getAspectRatio(), halfWindowAspect(w, h));
+            EXPECT_EQ(p->cam.initialCamera.getAspectRatio(), halfWindowAspect(w, h)) << "and so after a reset";
+            // The board keeps its shape and sits in the middle of each half.
+            const kit::Area half = playerViewport(i, w, h);
+            const Box board = boardBox(half.x1, half.x2);
+            ASSERT_FALSE(board.empty());
+            EXPECT_NEAR(board.width() / board.height(), shape, shape * 0.05) << "player " << i + 1;
+            EXPECT_NEAR(board.centreX(), (half.x1 + half.x2) / 2.0, 3) << "player " << i + 1;
+            EXPECT_NEAR(board.centreY(), h / 2.0, 3) << "player " << i + 1;
+        }
+    }
+
+    // The pick under each cursor is the face drawn under it, wherever the cursor is.
+    ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), 1280, 360));
+    frame(0);
+    int hits = 0;
+    for (auto [fx, fy] : {std::pair{0.5f, 0.5f}, {0.47f, 0.53f}, {0.54f, 0.47f}, {0.42f, 0.56f}}) {
+        for (trov::Player* p : {gGame->player1, gGame->player2}) {
+            p->cursorX = fx * 640;
+            p->cursorY = fy * 360;
+        }
+        drawFrame();
+        for (trov::Player* p : {gGame->player1, gGame->player2}) {
+            if (!p->hitCube) continue;
+            ++hits;
+            const Box face = pickedFace(p);
+            EXPECT_GE(p->cursorX, face.x1 - 1) << fx << "," << fy;
+            EXPECT_LE(p->cursorX, face.x2 + 1) << fx << "," << fy;
+            EXPECT_GE(p->cursorY, face.y1 - 1) << fx << "," << fy;
+            EXPECT_LE(p->cursorY, face.y2 + 1) << fx << "," << fy;
+        }
+    }
+    EXPECT_GE(hits, 6) << "cursors over the board";
+}
+
+TEST_F(WindowShape, TheCursorsKeepTheirPlaceInTheirHalvesWhenTheWindowShrinks) {
+    gGame->player1->cursorX = 600, gGame->player1->cursorY = 700;
+    gGame->player2->cursorX = 160, gGame->player2->cursorY = 90;
+    ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), 640, 360));
+    EXPECT_FLOAT_EQ(gGame->player1->cursorX, 300);
+    EXPECT_FLOAT_EQ(gGame->player1->cursorY, 350);
+    EXPECT_FLOAT_EQ(gGame->player2->cursorX, 80);
+    EXPECT_FLOAT_EQ(gGame->player2->cursorY, 45);
+    EXPECT_EQ(gGame->fbo.getWidth(), 640);
+    EXPECT_EQ(gGame->fbo.getHeight(), 360);
+}
