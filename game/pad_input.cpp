@@ -50,9 +50,16 @@ bool onPadAttached(void*, const char*, void* payload, void*) {
     hub->addListener(hub, GAMEPAD_EVENT_BUTTON_UP, onPadButtonUp, device);
     hub->addListener(hub, GAMEPAD_EVENT_AXIS_MOVED, onPadAxisMoved, device);
 
-    if (gPadInputs.empty())
+    // A player is free when no listed controller steers it: player 1 first, so a pad plugged back
+    // in after a drop takes the place it left.
+    bool taken1 = false, taken2 = false;
+    for (const auto& entry : gPadInputs) {
+        taken1 = taken1 || entry.second == gInput1;
+        taken2 = taken2 || entry.second == gInput2;
+    }
+    if (!taken1)
         gPadInputs[device->id] = gInput1;
-    else if (gPadInputs.size() == 1)
+    else if (!taken2)
         gPadInputs[device->id] = gInput2;
     else
         kit::app::console() << "Only 2 players are supported!" << std::endl;
@@ -62,6 +69,8 @@ bool onPadAttached(void*, const char*, void* payload, void*) {
 bool onPadRemoved(void*, const char*, void* payload, void*) {
     const auto* device = static_cast<const PadDevice*>(payload);
     if (gVerboseInput) std::printf("Device ID %u removed\n", unsigned(device->id));
+    // Its player is free for the next controller attached; its id never comes back.
+    gPadInputs.erase(device->id);
     return true;
 }
 

@@ -15,6 +15,9 @@
  *               "GAMEPAD_EVENT_AXIS_MOVED"       payload PadAxisEvent*
  * Payloads live only during the call. A device record stays valid until the removed event's
  * listeners have returned; it is freed right after.
+ *
+ * scanPads and pollPads called from inside any of these events (from a listener) return at once
+ * and do nothing: a device is never freed under the event that is reporting it.
  */
 #ifndef TROV_GAMEPAD_H
 #define TROV_GAMEPAD_H

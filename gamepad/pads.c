@@ -11,6 +11,10 @@ uint32_t nextPadId;
 bool padsStarted;
 int64_t perfFrequency;
 
+/* Set while a scan or poll runs: one called from inside its events returns at once, so that no
+ * listener frees a device (or moves the list) under the loop that fired it. */
+static bool padsBusy;
+
 /* Seconds on the performance counter; each event takes its own reading. */
 static double padTime(void)
 {
@@ -82,18 +86,21 @@ void startPads(void)
 
 void scanPads(void)
 {
-    if (!padsStarted)
+    if (!padsStarted || padsBusy)
         return;
+    padsBusy = true;
     uint32_t n = joyGetNumDevs();
     for (uint32_t joyId = 0; joyId < n; ++joyId) {
+        /* A listed id is left to the poll: a read here could take the device's last word (its
+         * removal) and leave the poll reading whatever is plugged in next as the old device. */
+        if (isListed(joyId))
+            continue;
         JOYINFOEX reading;
         if (readPad(joyId, &reading) != JOYERR_NOERROR)
             continue;
         JOYCAPSW caps;
         memset(&caps, 0, sizeof caps);
         if (joyGetDevCapsW(joyId, &caps, sizeof caps) != JOYERR_NOERROR)
-            continue;
-        if (isListed(joyId))
             continue;
 
         PadDevice *device = malloc(sizeof *device);
@@ -114,6 +121,7 @@ void scanPads(void)
         device->backend = makeBackend(joyId, &reading, &caps);
         sharedPadHub()->fireEvent(sharedPadHub(), GAMEPAD_EVENT_DEVICE_ATTACHED, device);
     }
+    padsBusy = false;
 }
 
 static void removePad(uint32_t index)
@@ -138,8 +146,9 @@ static void removePad(uint32_t index)
 
 void pollPads(void)
 {
-    if (!padsStarted)
+    if (!padsStarted || padsBusy)
         return;
+    padsBusy = true;
     for (uint32_t i = 0; i < padDeviceCount; ++i) {
         PadDevice *device = padDevices[i];
         PadDeviceBackend *b = device->backend;
@@ -148,7 +157,7 @@ void pollPads(void)
         if (result == JOYERR_UNPLUGGED) {
             /* The devices after it move up a place; the next poll reads them. */
             removePad(i);
-            return;
+            break;
         }
         if (result != JOYERR_NOERROR)
             continue;
@@ -172,6 +181,7 @@ void pollPads(void)
             updatePadButtons(device, old->dwButtons, now.dwButtons);
         b->previous = now;
     }
+    padsBusy = false;
 }
 
 static void fireAxis(PadDevice *device, int32_t slot, float value, double time)

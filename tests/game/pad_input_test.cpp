@@ -345,7 +345,7 @@ TEST_F(PadInput, EveryTenthPollRescansSoControllersArriveWhilePlaying) {
     EXPECT_EQ(gGame->state, RULES) << "the newcomer steers at once";
 }
 
-TEST_F(PadInput, UnpluggingDisturbsNothingAndAControllerReturnsWithANewId) {
+TEST_F(PadInput, AnUnpluggedControllerFreesItsPlayerForTheNextOne) {
     plug(0);
     plug(1);
     start();
@@ -361,39 +361,53 @@ TEST_F(PadInput, UnpluggingDisturbsNothingAndAControllerReturnsWithANewId) {
     EXPECT_EQ(padDeviceCount, 1u);
     EXPECT_EQ(gGame->state, PLAYING);
     EXPECT_EQ(p1()->cursorVelX, 0.5f) << "the removal leaves the velocity";
-    EXPECT_EQ(gPadInputs.size(), 2u) << "the entry stays";
+    EXPECT_EQ(gPadInputs.count(0), 0u) << "player 1 is free";
 
     // The other controller still steers its player.
     tilt(1, 3, 2000);
     EXPECT_EQ(p2()->cursorVelY, 0.5f);
 
-    // Back again: a new id, and with two entries already there it is refused.
+    // Back again (a flat battery, a Bluetooth drop): a new id, and player 1 again.
     plug(0);
     update(5);
     ASSERT_EQ(padDeviceCount, 2u);
     EXPECT_EQ(padDevices[1]->id, 2u);
+    EXPECT_EQ(gPadInputs.at(2), gInput1);
+    tilt(0, 4, 0);
+    EXPECT_EQ(p1()->cursorVelX, -0.5f);
+    EXPECT_EQ(console.str(), "");
+
+    // A third is still refused while both players have one.
+    plug(2);
+    update(5);
     EXPECT_EQ(console.str(), "Only 2 players are supported!\n");
     gGame->state = TITLE;
-    press(0, 0);
+    press(2, 0);
     EXPECT_EQ(gGame->state, TITLE);
-    EXPECT_EQ(gPadInputs.at(2), nullptr);
 }
 
-TEST_F(PadInput, TheOnlyControllerUnpluggedReturnsAsPlayerTwos) {
+TEST_F(PadInput, AfterBothDroppedTheReturningControllersArePlayerOneThenTwo) {
     plug(0);
+    plug(1);
     start();
+    joyScriptUnplug(1);
+    update(1);
     joyScriptUnplug(0);
     update(1);
-    plug(0);
+    update(1);
+    EXPECT_TRUE(gPadInputs.empty());
+    plug(3);
     update(5);
-    ASSERT_EQ(gPadInputs.size(), 2u);
-    EXPECT_EQ(gPadInputs.at(0), gInput1);
-    EXPECT_EQ(gPadInputs.at(1), gInput2);
+    plug(2);
+    update(5);
+    EXPECT_EQ(gPadInputs.at(2), gInput1) << "the first back (joy 3) takes player 1";
+    EXPECT_EQ(gPadInputs.at(3), gInput2);
     newRound();
     gGame->state = PLAYING;
-    tilt(0, 4, 0);
-    EXPECT_EQ(p2()->cursorVelX, -0.5f);
-    EXPECT_EQ(p1()->cursorVelX, 0.0f);
+    tilt(3, 4, 0);
+    tilt(2, 3, 2000);
+    EXPECT_EQ(p1()->cursorVelX, -0.5f);
+    EXPECT_EQ(p2()->cursorVelY, 0.5f);
     EXPECT_EQ(console.str(), "");
 }
 
@@ -435,7 +449,6 @@ TEST_F(PadInput, VerboseLinesNameEveryEvent) {
     EXPECT_EQ(console.str(),
               "Device ID 1 attached (vendor = 1118; product = 654)\n"
               "Device ID 2 attached (vendor = 1118; product = 654)\n"
-              "Only 2 players are supported!\n"
               "Device ID 3 attached (vendor = 1118; product = 654)\n"
               "Only 2 players are supported!\n");
 }

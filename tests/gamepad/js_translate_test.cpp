@@ -20,24 +20,28 @@ struct Device {
     const char *name;
     std::vector<uint8_t> axes;
     std::vector<uint16_t> buttons;
+    const char *driver = ""; // the kernel driver behind it, as sysfs names it; empty: unknown
 };
 
 const Device xbox360{
     "Xbox 360 pad (xpad)",
     {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y},
     {BTN_A, BTN_B, BTN_X, BTN_Y, BTN_TL, BTN_TR, BTN_SELECT, BTN_START, BTN_MODE, BTN_THUMBL, BTN_THUMBR},
+    "xpad",
 };
 const Device dualSense{
     "DualSense (hid-playstation)",
     {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y},
     {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, BTN_TL, BTN_TR, BTN_TL2, BTN_TR2, BTN_SELECT, BTN_START,
      BTN_MODE, BTN_THUMBL, BTN_THUMBR},
+    "playstation",
 };
 const Device genericPad{
     "generic HID pad, right stick on Z and RZ",
     {ABS_X, ABS_Y, ABS_Z, ABS_RZ, ABS_HAT0X, ABS_HAT0Y},
     {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP, BTN_TOP2, BTN_PINKIE, BTN_BASE, BTN_BASE2, BTN_BASE3,
      BTN_BASE4},
+    "hid-generic",
 };
 const Device flightStick{
     "flight stick with twist and throttle",
@@ -50,6 +54,12 @@ const Device dpadButtons{
     {ABS_X, ABS_Y, ABS_RX, ABS_RY},
     {BTN_A, BTN_B, BTN_X, BTN_Y, BTN_DPAD_UP, BTN_DPAD_DOWN, BTN_DPAD_LEFT, BTN_DPAD_RIGHT, BTN_TL, BTN_TR,
      BTN_SELECT, BTN_START},
+};
+// Two buttons with one d-pad code (a remap, or a pad with two d-pads).
+const Device dpadTwice{
+    "pad with two d-pad up buttons",
+    {ABS_X, ABS_Y},
+    {BTN_A, BTN_DPAD_UP, BTN_DPAD_DOWN, BTN_DPAD_LEFT, BTN_DPAD_RIGHT, BTN_DPAD_UP},
 };
 const Device nesPad{"two-button pad", {ABS_X, ABS_Y}, {BTN_A, BTN_B, BTN_SELECT, BTN_START}};
 
@@ -65,7 +75,8 @@ JsMap build(const Device &d)
 {
     JsMap map;
     jsMapBuild(&map, static_cast<uint8_t>(d.axes.size()), d.axes.data(),
-               static_cast<uint16_t>(d.buttons.size()), d.buttons.data());
+               static_cast<uint16_t>(d.buttons.size()), d.buttons.data(),
+               jsLayoutOf(d.driver, static_cast<uint16_t>(d.buttons.size()), d.buttons.data()));
     return map;
 }
 
@@ -217,6 +228,14 @@ TEST(JsState, EventSequencesGiveReadings)
          std::vector<js_event>{button(4, 1), button(5, 1), button(6, 1)}, {C, C, C, C, C, C, 0, 27000}},
         {"d-pad buttons and start", dpadButtons, std::vector<js_event>{button(7, 1), button(11, 1), button(7, 0)},
          {C, C, C, C, C, C, 1u << 7, 65535}},
+        {"two up buttons, one let go: still up", dpadTwice,
+         std::vector<js_event>{button(1, 1), button(5, 1), button(1, 0)}, {C, C, C, C, C, C, 0, 0}},
+        {"two up buttons, the other let go: still up", dpadTwice,
+         std::vector<js_event>{button(1, 1), button(5, 1), button(5, 0)}, {C, C, C, C, C, C, 0, 0}},
+        {"two up buttons, both let go", dpadTwice,
+         std::vector<js_event>{button(1, 1), button(5, 1), button(5, 0), button(1, 0)}, {C, C, C, C, C, C, 0, 65535}},
+        {"one up button pressed twice, let go once", dpadTwice,
+         std::vector<js_event>{button(1, 1), button(1, 1), button(1, 0), button(4, 1)}, {C, C, C, C, C, C, 0, 9000}},
         {"throttle forward", flightStick, std::vector<js_event>{axis(3, 32767), axis(2, -32767)},
          {C, C, 1, 65535, C, C, 0, 65535}},
         {"buttons past 32", manyButtons(), std::vector<js_event>{button(31, 1), button(35, 1)},
@@ -286,6 +305,8 @@ TEST(JsDrain, TellsNoDataFromGoneAndReadsEverythingPending)
         {"a full buffer, then nothing", {presses(32), EAGAIN}, JOYERR_NOERROR, 2, 0x7FF},
         {"gone", {ENODEV}, JOYERR_UNPLUGGED, 1, 0},
         {"gone after a full buffer", {presses(32), ENODEV}, JOYERR_UNPLUGGED, 2, 0x7FF},
+        // A device whose queue never empties: the drain stops at the kernel's queue length.
+        {"a flood", {presses(32), presses(32), presses(32), presses(32)}, JOYERR_NOERROR, 2, 0x7FF},
         {"another failure", {EIO}, JOYERR_NOCANDO, 1, 0},
     };
     JsMap map = build(xbox360);

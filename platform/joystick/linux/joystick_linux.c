@@ -1,7 +1,12 @@
 /*
  * Linux joystick back end: joystick id N is /dev/input/jsN, opened without blocking on first use
- * and kept open while it reads. Every reading drains the events queued since the last one, so
- * a reading is the device's latest state. The counter is the monotonic clock in nanoseconds.
+ * and kept open while it reads. Every reading takes the events queued since the last one (up to
+ * the kernel's queue length, so a flooding device cannot hold the caller), so a reading is the
+ * device's latest state. The counter is the monotonic clock in nanoseconds.
+ *
+ * Only game controllers are offered: joydev also makes nodes for a pad's motion sensors and
+ * other devices without joystick or gamepad buttons, and those read as absent. sysfs tells the
+ * driver behind a node, which says whether its button codes name functions or positions.
  */
 #include "js_translate.h"
 
@@ -17,6 +22,10 @@
 
 #define MAX_IDS 16u
 #define DEVICE_DIR "/dev/input"
+#define SYSFS_DIR "/sys/class/input"
+
+/* INPUT_PROP_ACCELEROMETER, bit 6 of sysfs' properties: a pad's motion sensors. */
+#define PROP_ACCELEROMETER 0x40u
 
 /* What /dev/input looked like: a node coming or going changes its modification time. */
 typedef struct DirStamp {
@@ -30,21 +39,25 @@ typedef struct Slot {
     JsMap map;
     JsState state;
     JOYCAPSW caps;
-    bool missing;         /* no node at the last probe ... */
-    DirStamp missingSeen; /* ... while the directory looked like this */
+    bool failed;         /* the last probe found no controller to read here ... */
+    uint32_t failResult; /* ... with this result ... */
+    DirStamp failSeen;   /* ... while the directory looked like this ... */
+    bool failSettled;    /* ... and had been unchanged long enough to trust the look */
 } Slot;
 
 static Slot slots[MAX_IDS];
 
 /*
- * A failed open per absent id adds up when all ids are probed every few milliseconds. An id
- * found missing is therefore not probed again while the directory is unchanged. The directory
- * is looked at once per sweep over the ids (a call for an id no higher than the previous one
- * starts a new sweep). Its time stamps are coarse, so a node made just after the look could
- * share the stamp: a directory changed within the last second is not trusted.
+ * A failed open per absent id adds up when all ids are probed every few milliseconds, and so
+ * does reopening a node that cannot be read (no permission, not a joystick, not a controller).
+ * An id that failed is therefore not probed again while the directory is unchanged. The
+ * directory is looked at once per sweep over the ids (a call for an id no higher than the
+ * previous one starts a new sweep). Its time stamps are coarse, so a node made just after the
+ * look could share the stamp, and udev grants access to a new node a moment after making it: a
+ * failure seen within a second of a change is probed once more when that second has passed.
  */
 static DirStamp dirNow;
-static bool dirTrusted;
+static bool dirSettled;
 static bool dirLooked;
 static uint32_t lastId;
 
@@ -60,7 +73,7 @@ static void lookAtDir(uint32_t joyId)
     struct timespec now;
     dirNow.exists = stat(DEVICE_DIR, &st) == 0;
     dirNow.mtime = dirNow.exists ? st.st_mtim : (struct timespec){0, 0};
-    dirTrusted = !dirNow.exists || (clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+    dirSettled = !dirNow.exists || (clock_gettime(CLOCK_REALTIME, &now) == 0 &&
                                     now.tv_sec - dirNow.mtime.tv_sec > 1);
 }
 
@@ -70,25 +83,63 @@ static bool sameDir(const DirStamp *a, const DirStamp *b)
            a->mtime.tv_nsec == b->mtime.tv_nsec;
 }
 
+static uint32_t fail(Slot *slot, uint32_t result)
+{
+    slot->failed = true;
+    slot->failResult = result;
+    slot->failSeen = dirNow;
+    slot->failSettled = dirSettled;
+    return result;
+}
+
 static ssize_t readDevice(void *context, void *buffer, size_t size)
 {
     return read(*(const int *)context, buffer, size);
 }
 
+/* First line of a sysfs file of the node, or an empty text. */
+static void readSysfs(uint32_t joyId, const char *field, char *text, size_t size)
+{
+    char path[96];
+    snprintf(path, sizeof path, SYSFS_DIR "/js%u/device/%s", joyId, field);
+    text[0] = '\0';
+    FILE *f = fopen(path, "re");
+    if (!f)
+        return;
+    if (!fgets(text, (int)size, f))
+        text[0] = '\0';
+    fclose(f);
+}
+
 /* Vendor and product ids are not part of the joystick interface; sysfs has them. */
 static uint16_t readSysfsId(uint32_t joyId, const char *field)
 {
-    char path[96];
-    snprintf(path, sizeof path, "/sys/class/input/js%u/device/id/%s", joyId, field);
-    FILE *f = fopen(path, "re");
-    if (!f)
-        return 0;
-    char text[16] = {0};
-    uint16_t id = 0;
-    if (fgets(text, sizeof text, f))
-        id = (uint16_t)strtoul(text, NULL, 16);
-    fclose(f);
-    return id;
+    char text[16];
+    readSysfs(joyId, field, text, sizeof text);
+    return (uint16_t)strtoul(text, NULL, 16);
+}
+
+/* The properties are a bitmap in hex words, most significant first: the low bits end it. */
+static bool isMotionSensor(uint32_t joyId)
+{
+    char text[128];
+    readSysfs(joyId, "properties", text, sizeof text);
+    const char *last = strrchr(text, ' ');
+    return (strtoul(last ? last + 1 : text, NULL, 16) & PROP_ACCELEROMETER) != 0;
+}
+
+/* Name of the driver that handles the node's device ("xpad", "hid-generic", ...), or empty. */
+static void readDriver(uint32_t joyId, char *name, size_t size)
+{
+    char path[96], target[256];
+    snprintf(path, sizeof path, SYSFS_DIR "/js%u/device/device/driver", joyId);
+    name[0] = '\0';
+    ssize_t n = readlink(path, target, sizeof target - 1);
+    if (n <= 0)
+        return;
+    target[n] = '\0';
+    const char *base = strrchr(target, '/');
+    snprintf(name, size, "%s", base ? base + 1 : target);
 }
 
 static void closeSlot(Slot *slot)
@@ -102,19 +153,15 @@ static void closeSlot(Slot *slot)
 static uint32_t openSlot(uint32_t joyId, Slot *slot)
 {
     lookAtDir(joyId);
-    if (slot->missing && dirTrusted && sameDir(&slot->missingSeen, &dirNow))
-        return JOYERR_UNPLUGGED;
+    if (slot->failed && sameDir(&slot->failSeen, &dirNow) && (slot->failSettled || !dirSettled))
+        return slot->failResult;
 
     char path[32];
     snprintf(path, sizeof path, DEVICE_DIR "/js%u", joyId);
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        slot->missing = errno == ENOENT;
-        slot->missingSeen = dirNow;
-        return errno == ENOENT || errno == ENODEV || errno == ENXIO ? JOYERR_UNPLUGGED
-                                                                    : JOYERR_NOCANDO;
-    }
-    slot->missing = false;
+    if (fd < 0)
+        return fail(slot, errno == ENOENT || errno == ENODEV || errno == ENXIO ? JOYERR_UNPLUGGED
+                                                                               : JOYERR_NOCANDO);
 
     uint8_t axes = 0, buttons = 0;
     uint8_t axmap[JS_MAX_AXES] = {0};
@@ -125,19 +172,25 @@ static uint32_t openSlot(uint32_t joyId, Slot *slot)
         /* Not a joystick device after all. */
         uint32_t result = errno == ENODEV ? JOYERR_UNPLUGGED : JOYERR_NOCANDO;
         close(fd);
-        return result;
+        return fail(slot, result);
+    }
+    if (!jsIsController(buttons, btnmap) || isMotionSensor(joyId)) {
+        close(fd);
+        return fail(slot, JOYERR_UNPLUGGED);
     }
     if (ioctl(fd, JSIOCGNAME(sizeof name - 1), name) < 0)
         name[0] = '\0';
+    char driver[64];
+    readDriver(joyId, driver, sizeof driver);
 
     memset(slot, 0, sizeof *slot);
     slot->open = true;
     slot->fd = fd;
-    jsMapBuild(&slot->map, axes, axmap, buttons, btnmap);
+    jsMapBuild(&slot->map, axes, axmap, buttons, btnmap, jsLayoutOf(driver, buttons, btnmap));
     jsMapCaps(&slot->map, &slot->caps);
     memcpy(slot->caps.szPname, name, sizeof name);
-    slot->caps.wMid = readSysfsId(joyId, "vendor");
-    slot->caps.wPid = readSysfsId(joyId, "product");
+    slot->caps.wMid = readSysfsId(joyId, "id/vendor");
+    slot->caps.wPid = readSysfsId(joyId, "id/product");
     jsStateReset(&slot->state);
     return JOYERR_NOERROR;
 }
@@ -153,7 +206,7 @@ static uint32_t refresh(uint32_t joyId)
     }
     uint32_t result = jsDrain(&slot->map, &slot->state, readDevice, &slot->fd);
     if (result == JOYERR_UNPLUGGED)
-        closeSlot(slot); /* a device plugged in later at this id starts afresh */
+        closeSlot(slot); /* whatever is at this id next is opened afresh, as a new device */
     return result;
 }
 

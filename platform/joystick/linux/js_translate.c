@@ -30,7 +30,7 @@ static int dpadTarget(uint16_t code)
     }
 }
 
-static void mapAxes(JsMap *map, const uint8_t *axmap, bool present[6])
+static void mapAxes(JsMap *map, const uint8_t *axmap, bool present[6], JsLayout layout)
 {
     int index[JS_MAX_AXES]; /* kernel axis of each code, first one only */
     for (int c = 0; c < JS_MAX_AXES; ++c)
@@ -52,18 +52,23 @@ static void mapAxes(JsMap *map, const uint8_t *axmap, bool present[6])
     PLACE(ABS_Y, JS_AXIS_Y);
     PLACE(ABS_HAT0X, JS_AXIS_HAT_X);
     PLACE(ABS_HAT0Y, JS_AXIS_HAT_Y);
+    bool zStick = index[ABS_Z] >= 0 && index[ABS_RZ] >= 0;
+    bool rStick = index[ABS_RX] >= 0 && index[ABS_RY] >= 0;
     bool rightStick = false;
-    if (index[ABS_RX] >= 0 && index[ABS_RY] >= 0) {
+    if (rStick && !(layout == JS_LAYOUT_POSITIONAL && zStick)) {
         /* The kernel's gamepad layout: the triggers are Z and RZ. */
         PLACE(ABS_RX, JS_AXIS_U);
         PLACE(ABS_RY, JS_AXIS_R);
         PLACE(ABS_Z, JS_AXIS_Z);
         PLACE(ABS_RZ, JS_AXIS_V);
         rightStick = true;
-    } else if (index[ABS_Z] >= 0 && index[ABS_RZ] >= 0) {
-        /* Generic HID pads report the right stick as Z and RZ. */
+    } else if (zStick) {
+        /* Generic HID pads report the right stick as Z and RZ, and analogue triggers (if any)
+         * as RX and RY. */
         PLACE(ABS_Z, JS_AXIS_U);
         PLACE(ABS_RZ, JS_AXIS_R);
+        PLACE(ABS_RX, JS_AXIS_Z);
+        PLACE(ABS_RY, JS_AXIS_V);
         rightStick = true;
     }
 #undef PLACE
@@ -86,7 +91,53 @@ static void mapAxes(JsMap *map, const uint8_t *axmap, bool present[6])
     }
 }
 
-static bool mapButtons(JsMap *map, const uint16_t *btnmap, bool hatFromAxes)
+/* Report button n − 1 of a code that hid-input gave by position, or −1: the first 16 buttons
+ * start at BTN_MISC, BTN_JOYSTICK or BTN_GAMEPAD by the report's kind, later ones at
+ * BTN_TRIGGER_HAPPY. */
+static int reportIndex(uint16_t code)
+{
+    if (code >= BTN_MISC && code < BTN_MISC + 16)
+        return code - BTN_MISC;
+    if (code >= BTN_JOYSTICK && code < BTN_JOYSTICK + 16)
+        return code - BTN_JOYSTICK;
+    if (code >= BTN_GAMEPAD && code < BTN_GAMEPAD + 16)
+        return code - BTN_GAMEPAD;
+    if (code >= BTN_TRIGGER_HAPPY && code <= BTN_TRIGGER_HAPPY40)
+        return 16 + (code - BTN_TRIGGER_HAPPY);
+    return -1;
+}
+
+bool jsIsController(uint16_t buttonCount, const uint16_t *btnmap)
+{
+    if (buttonCount > JS_MAX_BUTTONS)
+        buttonCount = JS_MAX_BUTTONS;
+    for (int i = 0; i < buttonCount; ++i)
+        if (btnmap[i] >= BTN_JOYSTICK && btnmap[i] < BTN_GAMEPAD + 16)
+            return true;
+    return false;
+}
+
+JsLayout jsLayoutOf(const char *driver, uint16_t buttonCount, const uint16_t *btnmap)
+{
+    /* Drivers that name every button by its function. */
+    static const char *const functional[] = {"xpad", "xone", "xpadneo", "playstation", "sony",
+                                             "nintendo"};
+    if (driver && *driver) {
+        if (strcmp(driver, "hid-generic") == 0)
+            return JS_LAYOUT_POSITIONAL;
+        for (size_t k = 0; k < sizeof functional / sizeof functional[0]; ++k)
+            if (strcmp(driver, functional[k]) == 0)
+                return JS_LAYOUT_FUNCTIONAL;
+    }
+    if (buttonCount > JS_MAX_BUTTONS)
+        buttonCount = JS_MAX_BUTTONS;
+    for (int i = 0; i < buttonCount; ++i)
+        if (btnmap[i] == BTN_C || (btnmap[i] >= BTN_JOYSTICK && btnmap[i] < BTN_GAMEPAD))
+            return JS_LAYOUT_POSITIONAL;
+    return JS_LAYOUT_FUNCTIONAL;
+}
+
+static bool mapButtons(JsMap *map, const uint16_t *btnmap, bool hatFromAxes, JsLayout layout)
 {
     bool gamepad = false, dpad = false;
     for (int i = 0; i < map->buttonCount; ++i) {
@@ -98,7 +149,18 @@ static bool mapButtons(JsMap *map, const uint16_t *btnmap, bool hatFromAxes)
     bool dpadAsHat = dpad && !hatFromAxes;
 
     int next = 0;
-    if (gamepad) {
+    if (layout == JS_LAYOUT_POSITIONAL) {
+        bool taken[32] = {false};
+        for (int i = 0; i < map->buttonCount; ++i) {
+            int k = reportIndex(btnmap[i]);
+            if (k >= 0 && k < 32 && !taken[k]) {
+                taken[k] = true;
+                map->buttonTarget[i] = (int8_t)k;
+                if (k + 1 > next)
+                    next = k + 1;
+            }
+        }
+    } else if (gamepad) {
         bool taken[sizeof gamepadOrder / sizeof gamepadOrder[0]] = {false};
         for (int i = 0; i < map->buttonCount; ++i) {
             int k = gamepadIndex(btnmap[i]);
@@ -113,34 +175,41 @@ static bool mapButtons(JsMap *map, const uint16_t *btnmap, bool hatFromAxes)
     for (int i = 0; i < map->buttonCount; ++i) {
         if (map->buttonTarget[i] != JS_BUTTON_NONE)
             continue;
-        if (dpadAsHat && dpadTarget(btnmap[i]) != JS_BUTTON_NONE)
-            map->buttonTarget[i] = (int8_t)dpadTarget(btnmap[i]);
-        else if (next < 32) /* a reading holds 32 buttons; the rest cannot be reported */
+        if (dpadAsHat && dpadTarget(btnmap[i]) != JS_BUTTON_NONE) {
+            if (map->dpadCount < JS_MAX_DPAD_BUTTONS) {
+                static const uint8_t dirs[] = {DPAD_UP, DPAD_DOWN, DPAD_LEFT, DPAD_RIGHT};
+                map->buttonTarget[i] = (int8_t)dpadTarget(btnmap[i]);
+                map->dpadEntry[i] = (int8_t)map->dpadCount;
+                map->dpadDir[map->dpadCount++] = dirs[JS_BUTTON_DPAD_UP - dpadTarget(btnmap[i])];
+            }
+        } else if (next < 32) { /* a reading holds 32 buttons; the rest cannot be reported */
             map->buttonTarget[i] = (int8_t)next++;
+        }
     }
     map->numButtons = (uint32_t)next;
     return dpadAsHat;
 }
 
 void jsMapBuild(JsMap *map, uint8_t axisCount, const uint8_t *axmap, uint16_t buttonCount,
-                const uint16_t *btnmap)
+                const uint16_t *btnmap, JsLayout layout)
 {
     memset(map, 0, sizeof *map);
     map->axisCount = axisCount;
     map->buttonCount = buttonCount < JS_MAX_BUTTONS ? buttonCount : JS_MAX_BUTTONS;
     memset(map->axisTarget, JS_AXIS_NONE, sizeof map->axisTarget);
     memset(map->buttonTarget, JS_BUTTON_NONE, sizeof map->buttonTarget);
+    memset(map->dpadEntry, -1, sizeof map->dpadEntry);
     if (map->axisCount > JS_MAX_AXES)
         map->axisCount = JS_MAX_AXES;
 
     bool present[6] = {true, true, false, false, false, false};
-    mapAxes(map, axmap, present);
+    mapAxes(map, axmap, present, layout);
 
     bool hatFromAxes = false;
     for (int i = 0; i < map->axisCount; ++i)
         if (map->axisTarget[i] == JS_AXIS_HAT_X || map->axisTarget[i] == JS_AXIS_HAT_Y)
             hatFromAxes = true;
-    bool dpadAsHat = mapButtons(map, btnmap, hatFromAxes);
+    bool dpadAsHat = mapButtons(map, btnmap, hatFromAxes, layout);
 
     static const uint32_t bits[6] = {0, 0, JOYCAPS_HASZ, JOYCAPS_HASR, JOYCAPS_HASU, JOYCAPS_HASV};
     map->numAxes = 2;
@@ -193,23 +262,25 @@ void jsStateApply(const JsMap *map, JsState *state, const struct js_event *event
         if (event->number >= map->buttonCount)
             return;
         int target = map->buttonTarget[event->number];
-        uint32_t bit = 0;
-        uint8_t dir = 0;
-        switch (target) {
-        case JS_BUTTON_NONE: return;
-        case JS_BUTTON_DPAD_UP: dir = DPAD_UP; break;
-        case JS_BUTTON_DPAD_DOWN: dir = DPAD_DOWN; break;
-        case JS_BUTTON_DPAD_LEFT: dir = DPAD_LEFT; break;
-        case JS_BUTTON_DPAD_RIGHT: dir = DPAD_RIGHT; break;
-        default: bit = 1u << target; break;
+        if (target == JS_BUTTON_NONE)
+            return;
+        if (target < 0) {
+            /* Each d-pad button is held on its own, so that of two with one direction the
+             * other still holds it when one is let go. */
+            uint16_t bit = (uint16_t)(1u << map->dpadEntry[event->number]);
+            state->dpadHeld = event->value ? (uint16_t)(state->dpadHeld | bit)
+                                           : (uint16_t)(state->dpadHeld & ~bit);
+            state->dpad = 0;
+            for (int e = 0; e < map->dpadCount; ++e)
+                if (state->dpadHeld & (1u << e))
+                    state->dpad |= map->dpadDir[e];
+            return;
         }
-        if (event->value) {
+        uint32_t bit = 1u << target;
+        if (event->value)
             state->buttons |= bit;
-            state->dpad |= dir;
-        } else {
+        else
             state->buttons &= ~bit;
-            state->dpad &= (uint8_t)~dir;
-        }
     }
 }
 
@@ -256,7 +327,7 @@ uint32_t jsDrain(const JsMap *map, JsState *state, JsReadFn read, void *context)
 {
     /* Never exactly 12 bytes: the driver takes a read of that size for its old 0.x interface. */
     struct js_event events[32];
-    for (;;) {
+    for (size_t taken = 0; taken < JS_DRAIN_MAX_EVENTS; taken += sizeof events / sizeof events[0]) {
         ssize_t n = read(context, events, sizeof events);
         if (n < 0) {
             if (errno == EINTR)
@@ -274,4 +345,5 @@ uint32_t jsDrain(const JsMap *map, JsState *state, JsReadFn read, void *context)
         if ((size_t)n < sizeof events)
             return JOYERR_NOERROR;
     }
+    return JOYERR_NOERROR;
 }

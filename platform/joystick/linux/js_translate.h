@@ -51,11 +51,23 @@ enum {
 #define JS_RAW_MAX 65535u
 #define JS_RAW_CENTRE 32768u
 
+/* Most d-pad buttons a map follows; a pad has four. */
+#define JS_MAX_DPAD_BUTTONS 16
+
+/* What a device's button codes mean. */
+typedef enum JsLayout {
+    JS_LAYOUT_FUNCTIONAL, /* BTN_TL is the left shoulder, BTN_START is Start, ... */
+    JS_LAYOUT_POSITIONAL  /* BTN_GAMEPAD + n − 1 is only report button n */
+} JsLayout;
+
 typedef struct JsMap {
     uint8_t axisCount;    /* the kernel's axes */
     uint16_t buttonCount; /* the kernel's buttons */
     int8_t axisTarget[JS_MAX_AXES];
     int8_t buttonTarget[JS_MAX_BUTTONS];
+    int8_t dpadEntry[JS_MAX_BUTTONS];       /* d-pad button's entry below, or −1 */
+    uint8_t dpadDir[JS_MAX_DPAD_BUTTONS];  /* direction bit of each d-pad button */
+    uint8_t dpadCount;
     uint32_t caps;       /* JOYCAPS_ bits */
     uint32_t numAxes;    /* JOYCAPSW::wNumAxes */
     uint32_t numButtons; /* JOYCAPSW::wNumButtons */
@@ -65,14 +77,25 @@ typedef struct JsMap {
 typedef struct JsState {
     uint32_t axes[6]; /* raw positions of X, Y, Z, R, U, V */
     int8_t hatX, hatY; /* −1, 0, +1 from hat axes; y −1 is up */
-    uint8_t dpad;      /* d-pad buttons held, one bit per direction */
+    uint16_t dpadHeld; /* d-pad buttons held, one bit per entry of the map's d-pad list */
+    uint8_t dpad;      /* directions they hold, one bit per direction */
     uint32_t buttons;
 } JsState;
+
+/* True when the buttons make the device a game controller: at least one in the joystick or
+ * gamepad ranges (BTN_JOYSTICK to BTN_THUMBR and the one after). Motion sensors, touchpads and
+ * anything else joydev happens to take have none. */
+bool jsIsController(uint16_t buttonCount, const uint16_t *btnmap);
+
+/* The layout of a device by the kernel driver behind it (its name in sysfs, e.g. "xpad" or
+ * "hid-generic"; null or empty when unknown) and, when the driver does not tell, by its codes:
+ * positional codes run on through BTN_C and the joystick range, which pad drivers never use. */
+JsLayout jsLayoutOf(const char *driver, uint16_t buttonCount, const uint16_t *btnmap);
 
 /* Builds the map from the counts and maps that the device reports (JSIOCGAXES, JSIOCGAXMAP,
  * JSIOCGBUTTONS, JSIOCGBTNMAP). */
 void jsMapBuild(JsMap *map, uint8_t axisCount, const uint8_t *axmap, uint16_t buttonCount,
-                const uint16_t *btnmap);
+                const uint16_t *btnmap, JsLayout layout);
 
 /* Fills counts, ranges and capability bits; leaves ids and name alone. */
 void jsMapCaps(const JsMap *map, JOYCAPSW *caps);
@@ -93,7 +116,12 @@ uint32_t jsHatToPov(int x, int y);
 /* Reads like read(2): bytes or −1 with errno set. */
 typedef ssize_t (*JsReadFn)(void *context, void *buffer, size_t size);
 
-/* Reads and applies every pending event. JOYERR_NOERROR once nothing more is pending (EAGAIN),
+/* Most events one drain takes: joydev's queue for one reader holds 64. */
+#define JS_DRAIN_MAX_EVENTS 64
+
+/* Reads and applies the pending events, at most JS_DRAIN_MAX_EVENTS, so that a device whose
+ * queue never empties cannot hold the caller; the rest waits for the next drain.
+ * JOYERR_NOERROR once nothing more is pending (EAGAIN) or the limit is reached,
  * JOYERR_UNPLUGGED when the device has gone (ENODEV), JOYERR_NOCANDO on any other failure. */
 uint32_t jsDrain(const JsMap *map, JsState *state, JsReadFn read, void *context);
 
