@@ -13,34 +13,29 @@ set(_trov_descriptions ${CMAKE_CURRENT_LIST_DIR})
 
 set(TROV_GENERATED_FILES "")
 
+# One generated file: OUTPUT (a name in the build folder) written by TOOL from the description of
+# the same stem, with the tool's EXTRA_ARGS before it and EXTRA_DEPENDS besides the tool and the
+# description.
+function(trov_generate tool stem suffix verb)
+  cmake_parse_arguments(PARSE_ARGV 4 arg "" "" "EXTRA_ARGS;EXTRA_DEPENDS")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${stem}.${suffix})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${tool} ${arg_EXTRA_ARGS} ${_trov_descriptions}/${stem}.txt ${out}
+    DEPENDS ${tool} ${_trov_descriptions}/${stem}.txt ${arg_EXTRA_DEPENDS}
+    COMMENT "${verb} ${stem}.${suffix}"
+    VERBATIM)
+  set(TROV_GENERATED_FILES ${TROV_GENERATED_FILES} ${out} PARENT_SCOPE)
+endfunction()
+
 foreach(_name title rules ready winner loser credits)
-  set(_out ${CMAKE_CURRENT_BINARY_DIR}/${_name}.png)
-  add_custom_command(OUTPUT ${_out}
-    COMMAND picgen --fonts ${TROV_FONT_DIR} ${_trov_descriptions}/${_name}.txt ${_out}
-    DEPENDS picgen ${_trov_descriptions}/${_name}.txt ${_trov_picture_fonts}
-    COMMENT "Lettering ${_name}.png"
-    VERBATIM)
-  list(APPEND TROV_GENERATED_FILES ${_out})
+  trov_generate(picgen ${_name} png "Lettering"
+    EXTRA_ARGS --fonts ${TROV_FONT_DIR} EXTRA_DEPENDS ${_trov_picture_fonts})
 endforeach()
-
 foreach(_name select_face cursor_p1 cursor_p2)
-  set(_out ${CMAKE_CURRENT_BINARY_DIR}/${_name}.png)
-  add_custom_command(OUTPUT ${_out}
-    COMMAND pixgen ${_trov_descriptions}/${_name}.txt ${_out}
-    DEPENDS pixgen ${_trov_descriptions}/${_name}.txt
-    COMMENT "Drawing ${_name}.png"
-    VERBATIM)
-  list(APPEND TROV_GENERATED_FILES ${_out})
+  trov_generate(pixgen ${_name} png "Drawing")
 endforeach()
-
 foreach(_name sfx1 sfx2 sfx3)
-  set(_out ${CMAKE_CURRENT_BINARY_DIR}/${_name}.wav)
-  add_custom_command(OUTPUT ${_out}
-    COMMAND sfxgen ${_trov_descriptions}/${_name}.txt ${_out}
-    DEPENDS sfxgen ${_trov_descriptions}/${_name}.txt
-    COMMENT "Synthesising ${_name}.wav"
-    VERBATIM)
-  list(APPEND TROV_GENERATED_FILES ${_out})
+  trov_generate(sfxgen ${_name} wav "Synthesising")
 endforeach()
 
 # A target of their own, so that anything elsewhere in the tree (the embedding, the tests) can

@@ -3,29 +3,9 @@
 #include "gamepad/gamepad.h"
 #include "joystick/joystick_script.h"
 
-#include <benchmark/benchmark.h>
+#include "alloc_count.h"
 
-static long allocations;
-extern "C" {
-void *__real_malloc(size_t);
-void *__real_calloc(size_t, size_t);
-void *__real_realloc(void *, size_t);
-void *__wrap_malloc(size_t n)
-{
-    ++allocations;
-    return __real_malloc(n);
-}
-void *__wrap_calloc(size_t n, size_t size)
-{
-    ++allocations;
-    return __real_calloc(n, size);
-}
-void *__wrap_realloc(void *p, size_t n)
-{
-    ++allocations;
-    return __real_realloc(p, n);
-}
-}
+#include <benchmark/benchmark.h>
 
 static bool ignore(void *, const char *, void *, void *)
 {
@@ -60,11 +40,12 @@ static void PollTwoUnchangedPads(benchmark::State &state)
     if (padDeviceCount != 2)
         state.SkipWithError("the two controllers were not attached");
 
-    long before = allocations;
+    const long before = allocationCount();
     for (auto _ : state)
         pollPads();
-    state.counters["allocations"] = static_cast<double>(allocations - before);
-    if (allocations != before)
+    const long allocated = allocationCount() - before;
+    state.counters["allocations"] = static_cast<double>(allocated);
+    if (allocated != 0)
         state.SkipWithError("pollPads allocated");
 }
 BENCHMARK(PollTwoUnchangedPads);

@@ -144,15 +144,62 @@ std::vector<char32_t> decodeUtf8(const std::string& text) {
     return out;
 }
 
-// Glyphs are packed in shelves, one pixel of empty border around each so filtering never bleeds.
-constexpr int kPad = 1;
-
-struct Page {
+// A glyph's coverage, one byte a pixel, rows from the top.
+struct GlyphImage {
+    int w = 0, h = 0;
     std::vector<std::uint8_t> alpha;
-    int shelfY = 0, shelfHeight = 0, x = 0;
 };
 
+// Reads FreeType's bitmap (8-bit grey with any number of levels, or 1-bit mono) into coverage;
+// an empty image for any other pixel mode.
+GlyphImage readBitmap(const FT_Bitmap& bm) {
+    const bool gray = bm.pixel_mode == FT_PIXEL_MODE_GRAY, mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+    GlyphImage img;
+    if (!gray && !mono) return img;
+    img.w = int(bm.width);
+    img.h = int(bm.rows);
+    img.alpha.resize(std::size_t(img.w) * std::size_t(img.h));
+    // The pitch is the step from one row down to the next; negative when rows run upwards.
+    const unsigned char* top = bm.pitch < 0 ? bm.buffer + std::ptrdiff_t(img.h - 1) * -bm.pitch : bm.buffer;
+    for (int r = 0; r < img.h; ++r) {
+        const unsigned char* row = top + std::ptrdiff_t(r) * bm.pitch;
+        std::uint8_t* dst = &img.alpha[std::size_t(r) * std::size_t(img.w)];
+        for (int c = 0; c < img.w; ++c)
+            dst[c] = gray ? std::uint8_t(bm.num_grays == 256 || bm.num_grays < 2 ? row[c]
+                                                                                : row[c] * 255 / (bm.num_grays - 1))
+                          : ((row[c >> 3] >> (7 - (c & 7))) & 1) ? 255 : 0;
+    }
+    return img;
+}
+
 }  // namespace
+
+AtlasPacking packAtlas(const std::vector<AtlasSize>& sizes, int pageWidth, int pageHeight) {
+    // One pixel of empty border around each glyph, so filtering never bleeds.
+    constexpr int kPad = 1;
+    AtlasPacking out;
+    int shelfY = 0, shelfHeight = 0, x = 0;
+    for (const AtlasSize& s : sizes) {
+        AtlasPlace place{-1, 0, 0};
+        if (s.w > 0 && s.h > 0 && s.w + 2 * kPad <= pageWidth && s.h + 2 * kPad <= pageHeight) {
+            if (out.pageCount == 0) out.pageCount = 1;
+            if (x + s.w + 2 * kPad > pageWidth) {  // next shelf
+                shelfY += shelfHeight;
+                shelfHeight = 0;
+                x = 0;
+            }
+            if (shelfY + s.h + 2 * kPad > pageHeight) {  // next page
+                ++out.pageCount;
+                shelfY = shelfHeight = x = 0;
+            }
+            place = {out.pageCount - 1, x + kPad, shelfY + kPad};
+            x += s.w + 2 * kPad;
+            shelfHeight = std::max(shelfHeight, s.h + 2 * kPad);
+        }
+        out.places.push_back(place);
+    }
+    return out;
+}
 
 std::string TextureFont::defaultChars() {
     return "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -176,72 +223,59 @@ TextureFontRef TextureFont::create(const Font& font, const Format& format, const
     std::sort(chars.begin(), chars.end());
     chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
 
-    std::vector<Page> pages;
+    // Rasterise every glyph the face has...
+    std::vector<GlyphImage> images;
     for (char32_t ch : chars) {
         const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(ch));
         if (index == 0) continue;  // the face has no such character
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER)) continue;
         const FT_GlyphSlot slot = face->glyph;
-        const FT_Bitmap& bm = slot->bitmap;
-        const bool gray = bm.pixel_mode == FT_PIXEL_MODE_GRAY, mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
-
         Glyph g{};
         g.ch = ch;
         g.index = index;
-        g.page = -1;
         g.left = slot->bitmap_left;
         g.top = slot->bitmap_top;
         g.advance = float(slot->advance.x) / 64.0f;
-        const int w = int(bm.width), h = int(bm.rows);
-        // Glyphs without pixels (space), in a pixel mode we cannot use, or too big for a page are
-        // kept for their advance only.
-        if (w > 0 && h > 0 && (gray || mono) && w + 2 * kPad <= pw && h + 2 * kPad <= ph) {
-            if (pages.empty()) pages.push_back(Page{std::vector<std::uint8_t>(std::size_t(pw) * ph), 0, 0, 0});
-            Page* p = &pages.back();
-            if (p->x + w + 2 * kPad > pw) {  // next shelf
-                p->shelfY += p->shelfHeight;
-                p->shelfHeight = 0;
-                p->x = 0;
-            }
-            if (p->shelfY + h + 2 * kPad > ph) {  // next page
-                pages.push_back(Page{std::vector<std::uint8_t>(std::size_t(pw) * ph), 0, 0, 0});
-                p = &pages.back();
-            }
-            g.page = int(pages.size()) - 1;
-            g.x = p->x + kPad;
-            g.y = p->shelfY + kPad;
-            g.w = w;
-            g.h = h;
-            // The pitch is the step from one row down to the next; negative when rows run upwards.
-            const unsigned char* top = bm.pitch < 0 ? bm.buffer + std::ptrdiff_t(h - 1) * -bm.pitch : bm.buffer;
-            for (int r = 0; r < h; ++r) {
-                const unsigned char* row = top + std::ptrdiff_t(r) * bm.pitch;
-                std::uint8_t* dst = &p->alpha[std::size_t(g.y + r) * pw + g.x];
-                for (int c = 0; c < w; ++c)
-                    dst[c] = gray ? std::uint8_t(bm.num_grays == 256 || bm.num_grays < 2
-                                                     ? row[c]
-                                                     : row[c] * 255 / (bm.num_grays - 1))
-                                  : ((row[c >> 3] >> (7 - (c & 7))) & 1) ? 255 : 0;
-            }
-            p->x += w + 2 * kPad;
-            p->shelfHeight = std::max(p->shelfHeight, h + 2 * kPad);
-        }
         tf->glyphs_.push_back(g);
+        images.push_back(readBitmap(slot->bitmap));
+    }
+
+    // ...place them on the pages...
+    std::vector<AtlasSize> sizes;
+    for (const GlyphImage& img : images) sizes.push_back({img.w, img.h});
+    const AtlasPacking packing = packAtlas(sizes, pw, ph);
+
+    // ...and copy their pixels there. Glyphs without pixels (space), in a pixel mode we cannot use,
+    // or too big for a page are kept for their advance only.
+    std::vector<std::vector<std::uint8_t>> pages(std::size_t(packing.pageCount));
+    for (auto& page : pages) page.resize(std::size_t(pw) * std::size_t(ph));
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const AtlasPlace& place = packing.places[i];
+        Glyph& g = tf->glyphs_[i];
+        g.page = place.page;
+        if (place.page < 0) continue;
+        g.x = place.x;
+        g.y = place.y;
+        g.w = images[i].w;
+        g.h = images[i].h;
+        for (int r = 0; r < g.h; ++r)
+            std::copy_n(&images[i].alpha[std::size_t(r) * std::size_t(g.w)], g.w,
+                        &pages[std::size_t(g.page)][std::size_t(g.y + r) * std::size_t(pw) + std::size_t(g.x)]);
     }
 
     Texture::Format tex;
     tex.internalFormat = format.getPremultiply() ? GL_LUMINANCE8_ALPHA8 : GL_ALPHA8;
     tex.setMinFilter(format.hasMipmapping() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     tex.setMagFilter(GL_LINEAR);
-    for (const Page& p : pages) {
+    for (const auto& alpha : pages) {
         Texture t(pw, ph, tex);
         if (format.getPremultiply()) {
             // Luminance = alpha: modulated by the current colour, that is premultiplied colour.
-            std::vector<std::uint8_t> la(p.alpha.size() * 2);
-            for (std::size_t i = 0; i < p.alpha.size(); ++i) la[2 * i] = la[2 * i + 1] = p.alpha[i];
+            std::vector<std::uint8_t> la(alpha.size() * 2);
+            for (std::size_t i = 0; i < alpha.size(); ++i) la[2 * i] = la[2 * i + 1] = alpha[i];
             t.update(0, 0, pw, ph, GL_LUMINANCE_ALPHA, la.data());
         } else {
-            t.update(0, 0, pw, ph, GL_ALPHA, p.alpha.data());
+            t.update(0, 0, pw, ph, GL_ALPHA, alpha.data());
         }
         if (format.hasMipmapping()) {
             glBindTexture(t.getTarget(), t.getId());

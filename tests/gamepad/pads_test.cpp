@@ -2,6 +2,8 @@
 #include "gamepad/gamepad.h"
 #include "joystick/joystick_script.h"
 
+#include "alloc_count.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,30 +11,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-// The test executable is linked with --wrap for the heap functions, so the library's own
-// allocations can be counted.
-static long allocations;
-extern "C" {
-void *__real_malloc(size_t);
-void *__real_calloc(size_t, size_t);
-void *__real_realloc(void *, size_t);
-void *__wrap_malloc(size_t n)
-{
-    ++allocations;
-    return __real_malloc(n);
-}
-void *__wrap_calloc(size_t n, size_t size)
-{
-    ++allocations;
-    return __real_calloc(n, size);
-}
-void *__wrap_realloc(void *p, size_t n)
-{
-    ++allocations;
-    return __real_realloc(p, n);
-}
-}
 
 namespace {
 
@@ -533,10 +511,10 @@ TEST_F(Pads, PollOfUnchangedDevicesFiresAndAllocatesNothing)
     reading(0).dwXpos = 0;
     reading(1).dwButtons = 1;
     poll();
-    long before = allocations;
+    long before = allocationCount();
     for (int i = 0; i < 100; ++i)
         pollPads();
-    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(allocationCount(), before);
     EXPECT_EQ(take(), Events{});
 }
 

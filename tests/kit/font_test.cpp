@@ -98,6 +98,37 @@ TEST(FontDefaults, FormatOptionsAndDefaultGlyphSet) {
         EXPECT_NE(chars.find(p), std::string::npos) << p;
 }
 
+// Shelves fill left to right, a new shelf starts under the tallest of the last, a new page when
+// a shelf would run past the bottom; empty or oversized rectangles stay off the pages.
+TEST(FontAtlasPacking, ShelvesThenPagesWithABorderAroundEach) {
+    struct Row {
+        const char* what;
+        std::vector<gl::AtlasSize> sizes;
+        int pageCount;
+        std::vector<gl::AtlasPlace> places;
+    };
+    const std::vector<Row> rows = {
+        {"nothing", {}, 0, {}},
+        {"one shelf", {{3, 4}, {2, 6}}, 1, {{0, 1, 1}, {0, 6, 1}}},
+        {"the third wraps under the taller", {{3, 4}, {2, 6}, {12, 2}}, 1, {{0, 1, 1}, {0, 6, 1}, {0, 1, 9}}},
+        {"a full page starts the next",
+         {{8, 8}, {8, 8}, {8, 8}, {8, 8}, {8, 8}},
+         2,
+         {{0, 1, 1}, {0, 11, 1}, {0, 1, 11}, {0, 11, 11}, {1, 1, 1}}},
+        {"empty and oversized skipped", {{0, 5}, {19, 1}, {5, 0}, {18, 18}}, 1, {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {0, 1, 1}}},
+    };
+    for (const Row& row : rows) {
+        const gl::AtlasPacking p = gl::packAtlas(row.sizes, 20, 20);
+        EXPECT_EQ(p.pageCount, row.pageCount) << row.what;
+        ASSERT_EQ(p.places.size(), row.places.size()) << row.what;
+        for (std::size_t i = 0; i < p.places.size(); ++i) {
+            EXPECT_EQ(p.places[i].page, row.places[i].page) << row.what << " #" << i;
+            EXPECT_EQ(p.places[i].x, row.places[i].x) << row.what << " #" << i;
+            EXPECT_EQ(p.places[i].y, row.places[i].y) << row.what << " #" << i;
+        }
+    }
+}
+
 TEST(FontLoad, MetricsAreWholePixelsThatGrowWithTheSize) {
     Font small(proggy(), 12), large(proggy(), 24);
     EXPECT_EQ(large.getSize(), 24);

@@ -54,6 +54,21 @@ namespace gl {
 
 using TextureFontRef = std::shared_ptr<TextureFont>;
 
+// Shelf packing of an atlas: rectangles laid left to right in shelves as tall as their tallest,
+// shelf under shelf, a new page when one is full, with one pixel of empty border around each.
+// A rectangle that is empty or larger than a page gets page -1. Pure arithmetic, no GL.
+struct AtlasSize {
+    int w, h;
+};
+struct AtlasPlace {
+    int page, x, y;  // x and y of the rectangle's upper-left pixel, inside its border
+};
+struct AtlasPacking {
+    std::vector<AtlasPlace> places;  // one for each size, in order
+    int pageCount = 0;
+};
+AtlasPacking packAtlas(const std::vector<AtlasSize>& sizes, int pageWidth, int pageHeight);
+
 // A font whose glyphs are rasterised once into alpha atlas textures, for fast text drawing. Needs a
 // current GL context to build, draw and go.
 class TextureFont {
