@@ -1,21 +1,11 @@
 #include "app.h"
 
+#include "draw.h"
 #include "game.h"
 #include "input.h"
 #include "pad_input.h"
 #include "physics.h"
 #include "stats.h"
-
-trov::App* gApp = nullptr;
-Game* gGame = nullptr;
-Stats* gStats = nullptr;
-
-std::int32_t gLastTimeMs = 0;
-std::uint32_t gPendingSteps = 0;
-float gFrameCount = 0;
-float gFrameClock = 0;
-float gUpdateCount = 0;
-float gUpdateClock = 0;
 
 namespace {
 

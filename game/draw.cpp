@@ -1,23 +1,19 @@
 #include "draw.h"
 
-#include <algorithm>
-
-#include "app.h"
 #include "game.h"
 #include "kit/app.h"
 #include "kit/gl.h"
 #include "objects.h"
+#include "overlay.h"
 #include "player.h"
-#include "stats.h"
 #include "world.h"
 
 using namespace kit;
+using trov::fullWindowPictureRect;
+using trov::playerViewport;
+using trov::winPictureRect;
 
 namespace {
-
-// The size is computed in double from the single-precision constant, then truncated: a 720-pixel
-// side gives just below 1008, so 1007.
-int pictureSize(int width, int height) { return int(double(std::min(width, height)) * double(1.4f)); }
 
 void drawPicture(const gl::Texture& texture, const Area& viewport, const Area& rect, int width, int height) {
     gl::setViewport(viewport);
@@ -26,26 +22,6 @@ void drawPicture(const gl::Texture& texture, const Area& viewport, const Area& r
 }
 
 }  // namespace
-
-Area playerViewport(int index, int width, int height) {
-    return index == 0 ? Area(0, 0, width / 2, height) : Area(width / 2, 0, width, height);
-}
-
-float halfWindowAspect(int width, int height) { return float(float(double(width) / double(height)) * 0.5); }
-
-Area fullWindowPictureRect(int width, int height) {
-    int s = pictureSize(width, height);
-    int x1 = (width - s) / 2;
-    int y1 = int((height - s * 0.5) * 0.5);
-    return Area(x1, y1, width - x1, height - y1);
-}
-
-Area winPictureRect(int width, int height) {
-    double t = pictureSize(width, height) * double(0.7f);
-    int x1 = int((width - t) * 0.5);
-    int y1 = int((height - t) * 0.5);
-    return Area(x1, y1, width - x1, height - y1);
-}
 
 void drawGame() {
     if (gGame->wireframe)

@@ -1,18 +1,7 @@
-// Where the picture screens go in a window of a given size.
+// The drawing of a whole frame of the split-screen window.
 #pragma once
 
-#include "kit/math.h"
+#include "view.h"
 
-// The half of the window that player `index` (0 left, 1 right) sees; for an odd width the right
-// half is a pixel wider.
-kit::Area playerViewport(int index, int width, int height);
-// The aspect ratio of a half window: width / height rounded to float, halved and rounded again, so
-// that 1280 x 720 gives exactly the float of 8/9. The cameras are built with it and take it anew
-// whenever the window changes size, and the picks cast their rays with it; the two must agree for a
-// ray to meet the picture under the cursor.
-float halfWindowAspect(int width, int height);
-// The title, rules, ready and credits pictures: about 1.4 x the window's shorter side wide and half
-// that high, centred.
-kit::Area fullWindowPictureRect(int width, int height);
-// The winner and loser pictures: one square, drawn with whole-window matrices into each half.
-kit::Area winPictureRect(int width, int height);
+// Draws one whole frame of the split-screen window.
+void drawGame();

@@ -2,14 +2,15 @@
 
 #include <future>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "app.h"
-#include "draw.h"
 #include "kit/app.h"
 #include "kit/resources.h"
 #include "kit/texture.h"
 #include "objects.h"
-#include "physics.h"
 #include "player.h"
+#include "view.h"
 #include "world.h"
 
 using namespace kit;
@@ -36,47 +37,60 @@ Game::Game() {
     std::future<ImageSourceRef> loser = decodePicture("../resources/loser.png", 146);
     std::future<ImageSourceRef> credits = decodePicture("../resources/credits.png", 147);
 
-    // One perspective for both players, with the aspect of the half window at start (fitToWindow
-    // follows the window's later sizes).
-    CameraPersp camera;
-    camera.setPerspective(60.0f, halfWindowAspect(app::getWindowWidth(), app::getWindowHeight()), 1.0f, 1000.0f);
-    // Player 1 looks at the board's front, player 2 at its back, both at its centre.
-    player1 = new trov::Player(0);
-    camera.lookAt(Vec3f(0, 0, 20), Vec3f(0, 0, 0));
-    camera.setCenterOfInterestPoint(Vec3f(0, 0, 0));
-    player1->cam.camera = camera;
-    player1->cam.initialCamera = player1->cam.camera;
-    player2 = new trov::Player(1);
-    camera.lookAt(Vec3f(0, 0, -20), Vec3f(0, 0, 0));
-    camera.setCenterOfInterestPoint(Vec3f(0, 0, 0));
-    player2->cam.camera = camera;
-    player2->cam.initialCamera = player2->cam.camera;
+    // A picture, a sound or the shader that cannot be loaded leaves the constructor: the players and
+    // the board go with it (the pictures and the frame buffer free themselves).
+    try {
+        // One perspective for both players, with the aspect of the half window at start (fitToWindow
+        // follows the window's later sizes).
+        CameraPersp camera;
+        camera.setPerspective(60.0f, trov::halfWindowAspect(app::getWindowWidth(), app::getWindowHeight()), 1.0f,
+                              1000.0f);
+        // Player 1 looks at the board's front, player 2 at its back, both at its centre.
+        player1 = new trov::Player(0);
+        camera.lookAt(Vec3f(0, 0, 20), Vec3f(0, 0, 0));
+        camera.setCenterOfInterestPoint(Vec3f(0, 0, 0));
+        player1->cam.camera = camera;
+        player1->cam.initialCamera = player1->cam.camera;
+        player2 = new trov::Player(1);
+        camera.lookAt(Vec3f(0, 0, -20), Vec3f(0, 0, 0));
+        camera.setCenterOfInterestPoint(Vec3f(0, 0, 0));
+        player2->cam.camera = camera;
+        player2->cam.initialCamera = player2->cam.camera;
 
-    state = TITLE;
-    gravityOn = false;
-    showDebugOverlay = false;
-    fullScreen = false;
-    wireframe = false;
-    creditsTime = 0.0;
-    setAppFullScreen(false, app::FullScreenOptions());
-    gPhysicsWorld->setGravity(gravityOn ? btVector3(0, -20, 0) : btVector3(0, 0, 0));
-    // After the gravity: the board's spin body must not start with any.
-    world = new World();
+        state = TITLE;
+        gravityOn = false;
+        showDebugOverlay = false;
+        fullScreen = false;
+        wireframe = false;
+        creditsTime = 0.0;
+        setAppFullScreen(false, app::FullScreenOptions());
+        gPhysicsWorld->setGravity(gravityOn ? btVector3(0, -20, 0) : btVector3(0, 0, 0));
+        // After the gravity: the board's spin body must not start with any.
+        world = new World();
 
-    fboFormat.setSamples(4);
-    fbo = windowFbo(fboFormat);
-    viewWidth = app::getWindowWidth();
-    viewHeight = app::getWindowHeight();
+        fboFormat.setSamples(4);
+        fbo = trov::windowFbo(fboFormat);
+        viewWidth = app::getWindowWidth();
+        viewHeight = app::getWindowHeight();
 
-    titleTexture = upload(title);
-    rulesTexture = upload(rules);
-    readyTexture = upload(ready);
-    winnerTexture = upload(winner);
-    loserTexture = upload(loser);
-    creditsTexture = upload(credits);
+        titleTexture = upload(title);
+        rulesTexture = upload(rules);
+        readyTexture = upload(ready);
+        winnerTexture = upload(winner);
+        loserTexture = upload(loser);
+        creditsTexture = upload(credits);
 
-    shader = gl::GlslProg(app::loadResource("../resources/vert.glsl", 190, "CI_SHADER"),
-                          app::loadResource("../resources/frag.glsl", 191, "CI_SHADER"));
+        shader = gl::GlslProg(app::loadResource("../resources/vert.glsl", 190, "CI_SHADER"),
+                              app::loadResource("../resources/frag.glsl", 191, "CI_SHADER"));
+    } catch (...) {
+        delete world;
+        world = nullptr;
+        delete player2;
+        player2 = nullptr;
+        delete player1;
+        player1 = nullptr;
+        throw;
+    }
 }
 
 Game::~Game() {
@@ -95,6 +109,8 @@ Game::~Game() {
     objects.clear();
     objects.shrink_to_fit();
 }
+
+namespace trov {
 
 gl::Fbo windowFbo(const gl::Fbo::Format& format) {
     const float scale = app::getWindow()->getContentScale();
@@ -125,15 +141,14 @@ void fitFrameBuffer() {
     if (!gGame->fbo || gGame->fbo.getWidth() != w || gGame->fbo.getHeight() != h) gGame->fbo = windowFbo(gGame->fboFormat);
 }
 
+}  // namespace trov
+
 void newRound() {
     gGame->world->reset();
     gGame->player1->reset();
     gGame->player2->reset();
     gGame->state = READY;
 }
-
-// Cubes draw under the board's turn; without a board there is none.
-Quatf boardOrientation() { return gGame && gGame->world ? gGame->world->orientation : Quatf(); }
 
 void stepGame(float dt) {
     for (trov::ObjectData* object : gGame->objects) object->update(dt);

@@ -1,9 +1,11 @@
-// The game record, its states and the free functions that drive it.
+// The game record, its states and the free functions that drive it. Only forward declarations of
+// the game's other types: the board and the players reach the record through this header.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "globals.h"
 #include "kit/gl.h"
 
 namespace trov {
@@ -54,6 +56,8 @@ struct Game {
     int viewHeight = 0;
 };
 
+namespace trov {
+
 // A frame buffer of the window's current size in pixels (times its content scale), with `format`.
 kit::gl::Fbo windowFbo(const kit::gl::Fbo::Format& format);
 // After the window has changed size: both cameras take the new half window's aspect, so that what
@@ -63,9 +67,10 @@ void fitToWindow();
 // A new frame buffer of the window's size, unless the one there already has it: building one is
 // costly, and a held key may ask for it many times a second.
 void fitFrameBuffer();
+
+}  // namespace trov
+
 // A fresh copy of the current layout and back to the ready screen.
 void newRound();
 // The game's part of one fixed step of dt seconds.
 void stepGame(float dt);
-// Draws one whole frame of the split-screen window.
-void drawGame();

@@ -20,7 +20,7 @@ void toggleFullScreen() {
     gGame->player2->reset();
     // After the switch, so the buffer takes the size the window has now; where the switch changes
     // the size, that comes with the window system's report, and the buffer follows it then.
-    fitFrameBuffer();
+    trov::fitFrameBuffer();
 }
 
 // A direction key: w, a, s, d steer player 1 through gInput1's flags, the arrows player 2 through
@@ -53,9 +53,6 @@ const DirectionKey* directionKey(int code) {
 }
 
 }  // namespace
-
-trov::Input* gInput1 = nullptr;
-trov::Input* gInput2 = nullptr;
 
 namespace trov {
 
@@ -100,10 +97,10 @@ bool Input::keyDown(KeyEvent event) {
                 newRound();
             }
             return true;
-        case KeyEvent::KEY_1: p1->act(1); return true;
-        case KeyEvent::KEY_2: p1->act(0); return true;
-        case KeyEvent::KEY_LEFTBRACKET: p2->act(1); return true;
-        case KeyEvent::KEY_RIGHTBRACKET: p2->act(0); return true;
+        case KeyEvent::KEY_1: p1->act(ACT_LIGHT); return true;
+        case KeyEvent::KEY_2: p1->act(ACT_DARK); return true;
+        case KeyEvent::KEY_LEFTBRACKET: p2->act(ACT_LIGHT); return true;
+        case KeyEvent::KEY_RIGHTBRACKET: p2->act(ACT_DARK); return true;
         case KeyEvent::KEY_f: toggleFullScreen(); return true;
         case KeyEvent::KEY_g: return true;
         case KeyEvent::KEY_r: newRound(); return true;

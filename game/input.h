@@ -3,6 +3,7 @@
 // the game's screens, reaching the held flags through gInput1 (w, a, s, d) and gInput2 (arrows).
 #pragma once
 
+#include "globals.h"
 #include "kit/app.h"
 
 namespace trov {
@@ -38,8 +39,3 @@ public:
 };
 
 }  // namespace trov
-
-
-// Player 1's and player 2's input, made in trov::App::setup and deleted in its shutdown.
-extern trov::Input* gInput1;
-extern trov::Input* gInput2;

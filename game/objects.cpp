@@ -1,7 +1,10 @@
 #include "objects.h"
 
-#include "physics.h"
+#include <btBulletDynamicsCommon.h>
+
+#include "body.h"
 #include "render_data.h"
+#include "world.h"
 
 using namespace kit;
 

@@ -49,7 +49,7 @@ public:
               std::int32_t gridZ, std::int32_t colorIndex);
     ~WorldCube() override;
 
-    // Draws the cube under the board's orientation (boardOrientation below).
+    // Draws the cube under the board's orientation (boardOrientation, with the board).
     void draw() override;
     // Draws the cube turned with the whole board by `orientation` about the world origin: a black
     // shell at full size when the render data has an outline, the coloured cube inside it.
@@ -68,7 +68,3 @@ public:
 };
 
 }  // namespace trov
-
-// The orientation of the board of gGame (World::orientation): the turn of the whole board about the
-// world origin, under which every cube draws. Provided with the board.
-kit::Quatf boardOrientation();

@@ -3,17 +3,12 @@
 #include <cstdio>
 #include <ostream>
 
-#include "app.h"
 #include "game.h"
 #include "gamepad/gamepad.h"
 #include "input.h"
 #include "kit/app.h"
 #include "player.h"
 #include "world.h"
-
-std::map<std::uint32_t, trov::Input*> gPadInputs;
-bool gVerboseInput = false;
-std::int32_t gPadPollCountdown = 10;
 
 namespace {
 
@@ -87,8 +82,8 @@ bool onPadButtonDown(void*, const char*, void* payload, void*) {
         case P1_WINS:
         case P2_WINS: newRound(); return true;
         case PLAYING:
-            if (event->button == 4) input->player->act(1);
-            if (event->button == 5) input->player->act(0);
+            if (event->button == 4) input->player->act(trov::ACT_LIGHT);
+            if (event->button == 5) input->player->act(trov::ACT_DARK);
             break;
         default: break;
     }

@@ -9,23 +9,8 @@
 // initGamepads during set-up, the later ones in Input::pollGamepads during the fixed step.
 #pragma once
 
-#include <cstdint>
-#include <map>
-
-namespace trov {
-class Input;
-}
-
-// Which input a controller (by PadDevice::id) steers. An unplugged controller's entry is erased, so
-// its player is free for the next controller attached (player 1 first); a plugged-in one always
-// comes with a new id. The listeners look ids up with the subscript, so a refused controller gains
-// an entry with a null input and stays ignored.
-extern std::map<std::uint32_t, trov::Input*> gPadInputs;
-// When set, the listeners write a line for every event; the game never sets it.
-extern bool gVerboseInput;
-// Calls of Input::pollGamepads left until the next rescan for controllers; shared by both inputs,
-// so with both present the library rescans every fifth step.
-extern std::int32_t gPadPollCountdown;
+// The controller globals (gPadInputs, gVerboseInput, gPadPollCountdown) are in globals.h.
+#include "globals.h"
 
 // Listeners of the library's shared hub: a controller attached (payload PadDevice*) or removed.
 bool onPadAttached(void* sender, const char* eventName, void* payload, void* context);

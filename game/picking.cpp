@@ -1,43 +1,19 @@
-// Which cube face lies under a player's cursor, and the square that marks it.
+// Which cube face a ray meets, and the ray under a player's cursor.
+#include "picking.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "app.h"
-#include "draw.h"
-#include "game.h"
-#include "kit/app.h"
-#include "kit/gl.h"
 #include "kit/mesh.h"
 #include "objects.h"
-#include "player.h"
 #include "render_data.h"
+#include "view.h"
 #include "world.h"
 
 using namespace kit;
 
 namespace trov {
-
-void Player::pick() {
-    World* world = gGame->world;
-    if (!world) return;
-    const int w = app::getWindowWidth(), h = app::getWindowHeight();
-    // The roundings to float are where they are so that the centre of a 1280 x 720 half gives
-    // exactly 0.5, 0.5, with the camera's aspect.
-    const float aspect = halfWindowAspect(w, h);
-    const float u = float(double(cursorX) / double(w / 2));
-    const float v = float(1.0 - double(cursorY) / double(h));  // the cursor's y grows downwards
-    pickRay = cam.camera.generateRay(u, v, aspect);
-    if (world->pickFace(pickRay, hitCube, hitNormal)) {
-        const bool placeable = world->isFree(hitNormal, Cell{hitCube->gridX, hitCube->gridY, hitCube->gridZ});
-        drawSelectionFace(hitNormal, hitCube, selectFace, placeable);
-    } else {
-        hitCube = nullptr;
-        hitNormal = Vec3f(0, 0, 0);
-    }
-}
-
-}  // namespace trov
 
 namespace {
 
@@ -75,7 +51,7 @@ public:
         }
     }
 
-    bool mayMeetNearer(const trov::WorldCube& cube, float best) const {
+    bool mayMeetNearer(const WorldCube& cube, float best) const {
         if (!usable_) return true;
         const TriMesh& mesh = cube.renderData->mesh;
         const Vec3f& lo = mesh.getBoundsMin();
@@ -121,18 +97,27 @@ private:
 
 }  // namespace
 
-bool World::pickFace(const Ray& ray, trov::WorldCube*& cube, Vec3f& normal) {
+Ray cursorRay(const CameraPersp& camera, float cursorX, float cursorY, int width, int height) {
+    // The roundings to float are where they are so that the centre of a 1280 x 720 half gives
+    // exactly 0.5, 0.5, with the camera's aspect.
+    const float aspect = halfWindowAspect(width, height);
+    const float u = float(double(cursorX) / double(width / 2));
+    const float v = float(1.0 - double(cursorY) / double(height));  // the cursor's y grows downwards
+    return camera.generateRay(u, v, aspect);
+}
+
+bool nearestFace(const World& world, const Ray& ray, WorldCube*& cube, Vec3f& normal) {
     float best = 1000.0f;
     bool found = false;
-    const Matrix44f board = orientation.toMatrix44();
+    const Matrix44f board = world.orientation.toMatrix44();
     const BoxTest box(ray, board);
-    // Locals, since the results written through `cube` and `normal` could otherwise be this board.
-    const std::int32_t n = size;
+    // Locals, since the results written through `cube` and `normal` could otherwise be the board.
+    const std::int32_t n = world.size;
     for (std::int32_t x = 0; x < n; ++x)
         for (std::int32_t y = 0; y < n; ++y) {
-            trov::WorldCube* const* row = grid[x][y].data();
+            WorldCube* const* row = world.grid[x][y].data();
             for (std::int32_t z = 0; z < n; ++z) {
-                trov::WorldCube* c = row[z];
+                WorldCube* c = row[z];
                 // A fading cube can neither be picked nor hide what lies behind it.
                 if (!c || !c->alive || !box.mayMeetNearer(*c, best)) continue;
                 const Matrix44f model = Matrix44f::createTranslation(c->position) * c->rotation.toMatrix44() *
@@ -161,27 +146,4 @@ bool World::pickFace(const Ray& ray, trov::WorldCube*& cube, Vec3f& normal) {
     return found;
 }
 
-void drawSelectionFace(const Vec3f& normal, trov::WorldCube* cube, trov::RenderData* face, bool placeable) {
-    gl::pushModelView();  // the projection stays as it is
-
-    // The face's centre, pushed a little further out so that it wins the depth test over the face.
-    auto out = [&](const Vec3f& p, float by) {
-        return Vec3f(float(double(p.x) + double(normal.x) * double(by)),
-                     float(double(p.y) + double(normal.y) * double(by)),
-                     float(double(p.z) + double(normal.z) * double(by)));
-    };
-    const Vec3f p = out(out(cube->position, 0.5f), 0.0001f);
-    // Turn the square's front (+z) to the normal; the half turn for -z, which the two angles miss.
-    const float halfPi = 1.5707964f;
-    Quatf r = Quatf(float(-double(normal.y) * double(halfPi)), float(double(normal.x) * double(halfPi)), 0) *
-              cube->rotation;
-    if (normal.z == -1.0f) r = Quatf(0, 3.1415927f, 0) * r;
-
-    glColor4f(face->color.r, face->color.g, face->color.b, face->color.a);
-    gl::rotate(gGame->world->orientation);
-    gl::translate(p);
-    gl::rotate(r);
-    gl::scale(cube->scale);
-    drawMesh(face, placeable ? 1.0f : 0.2f);
-    gl::popModelView();
-}
+}  // namespace trov

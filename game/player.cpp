@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app.h"
 #include "game.h"
 #include "kit/app.h"
 #include "kit/gl.h"
 #include "kit/resources.h"
 #include "objects.h"
+#include "picking.h"
 #include "render_data.h"
 #include "world.h"
 
@@ -23,10 +23,10 @@ Vec3f turn(const Vec3f& v, const Vec3f& axis, float theta) {
     return u * (2 * u.dot(v)) + v * (2 * w * w - 1) + u.cross(v) * (2 * w);
 }
 
-std::int32_t placementColor(std::int32_t index, int kind) {
-    if (kind == 0) return index == 0 ? 4 : 5;  // the player's dark colour
-    if (kind == 1) return index == 0 ? 2 : 3;  // its light colour
-    return 1;                                  // near-black
+CubeColor placementColor(std::int32_t index, int kind) {
+    if (kind == trov::ACT_DARK) return index == 0 ? CUBE_P1_DARK : CUBE_P2_DARK;
+    if (kind == trov::ACT_LIGHT) return index == 0 ? CUBE_P1_LIGHT : CUBE_P2_LIGHT;
+    return CUBE_NEAR_BLACK;
 }
 
 }  // namespace
@@ -95,6 +95,19 @@ Area cursorRect(float x, float y, int windowWidth, int windowHeight) {
     return Area(int(x - h), int(y - h), int(x + h), int(y + h));
 }
 
+void Player::pick() {
+    World* world = gGame->world;
+    if (!world) return;
+    pickRay = cursorRay(cam.camera, cursorX, cursorY, app::getWindowWidth(), app::getWindowHeight());
+    if (world->pickFace(pickRay, hitCube, hitNormal)) {
+        const bool placeable = world->isFree(hitNormal, Cell{hitCube->gridX, hitCube->gridY, hitCube->gridZ});
+        drawSelectionFace(hitNormal, hitCube, selectFace, placeable);
+    } else {
+        hitCube = nullptr;
+        hitNormal = Vec3f(0, 0, 0);
+    }
+}
+
 void Player::drawCursor() {
     const int w = app::getWindowWidth(), h = app::getWindowHeight();
     gl::pushMatrices();
@@ -127,7 +140,7 @@ void Player::reset() {
 void Player::act(const int& kind) {
     World* world = gGame->world;
     if (!world || !hitCube) return;
-    if (kind == 3) {
+    if (kind == ACT_REMOVE) {
         // The other player may have picked the same cube (the centre cube, from front and back):
         // its pick must not outlive the cube either.
         for (Player* other : {gGame->player1, gGame->player2})
@@ -137,6 +150,31 @@ void Player::act(const int& kind) {
         return;
     }
     world->placeCube(hitNormal, hitCube, placementColor(index, kind), pickRay);
+}
+
+void drawSelectionFace(const Vec3f& normal, WorldCube* cube, RenderData* face, bool placeable) {
+    gl::pushModelView();  // the projection stays as it is
+
+    // The face's centre, pushed a little further out so that it wins the depth test over the face.
+    auto out = [&](const Vec3f& p, float by) {
+        return Vec3f(float(double(p.x) + double(normal.x) * double(by)),
+                     float(double(p.y) + double(normal.y) * double(by)),
+                     float(double(p.z) + double(normal.z) * double(by)));
+    };
+    const Vec3f p = out(out(cube->position, 0.5f), 0.0001f);
+    // Turn the square's front (+z) to the normal; the half turn for -z, which the two angles miss.
+    const float halfPi = 1.5707964f;
+    Quatf r = Quatf(float(-double(normal.y) * double(halfPi)), float(double(normal.x) * double(halfPi)), 0) *
+              cube->rotation;
+    if (normal.z == -1.0f) r = Quatf(0, 3.1415927f, 0) * r;
+
+    glColor4f(face->color.r, face->color.g, face->color.b, face->color.a);
+    gl::rotate(boardOrientation());
+    gl::translate(p);
+    gl::rotate(r);
+    gl::scale(cube->scale);
+    drawMesh(face, placeable ? 1.0f : 0.2f);
+    gl::popModelView();
 }
 
 }  // namespace trov

@@ -12,6 +12,13 @@ namespace trov {
 class RenderData;
 class WorldCube;
 
+// What Player::act does with the last pick; any other kind places a near-black cube.
+enum ActKind : int {
+    ACT_DARK = 0,    // places the player's dark colour
+    ACT_LIGHT = 1,   // places its light colour
+    ACT_REMOVE = 3,  // removes the picked cube
+};
+
 // A player's camera, with an orbit about its centre of interest at two turning speeds.
 class PlayerCam {
 public:
@@ -51,9 +58,9 @@ public:
     virtual void update(float dt);
     // Camera and cursor back to the start, pick emptied; the cursor velocity stays.
     virtual void reset();
-    // On the last pick: kind 1 places the player's light colour, 0 its dark colour, 3 removes the
-    // picked cube (and empties both players' picks of it), anything else places near-black. Nothing
-    // without a board or a pick.
+    // On the last pick, by ActKind: ACT_LIGHT (1) places the player's light colour, ACT_DARK (0) its
+    // dark colour, ACT_REMOVE (3) removes the picked cube (and empties both players' picks of it),
+    // anything else places near-black. Nothing without a board or a pick.
     virtual void act(const int& kind);
 
     std::int32_t index;
@@ -73,9 +80,9 @@ public:
 // the half window's shorter side, in whole pixels, each corner truncated toward zero.
 kit::Area cursorRect(float x, float y, int windowWidth, int windowHeight);
 
-}  // namespace trov
-
 // Draws the face square over the face of `cube` that `normal` (board space) points out of, turned
 // with the board; its brackets white when `placeable`, dark grey otherwise. Leaves that tint as
 // OpenGL's current colour.
-void drawSelectionFace(const kit::Vec3f& normal, trov::WorldCube* cube, trov::RenderData* face, bool placeable);
+void drawSelectionFace(const kit::Vec3f& normal, WorldCube* cube, RenderData* face, bool placeable);
+
+}  // namespace trov

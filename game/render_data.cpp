@@ -1,6 +1,6 @@
 #include "render_data.h"
 
-#include "app.h"
+#include "globals.h"
 #include "kit/gl.h"
 #include "stats.h"
 
@@ -86,10 +86,12 @@ void drawRenderData(trov::RenderData* data, const Vec3f& position, const Quatf& 
     if (data->spriteSheet)
         drawSprite(data, position, rotation, scale);
     else
-        drawMeshPasses(data, nullptr, position, rotation, scale);
+        trov::drawMeshPasses(data, nullptr, position, rotation, scale);
 }
 
-void drawMeshPasses(trov::RenderData* data, const Quatf* boardTurn, const Vec3f& position, const Quatf& rotation,
+namespace trov {
+
+void drawMeshPasses(RenderData* data, const Quatf* boardTurn, const Vec3f& position, const Quatf& rotation,
                     const Vec3f& scale) {
     auto place = [&](const Vec3f& s) {
         if (boardTurn) gl::rotate(*boardTurn);
@@ -118,7 +120,7 @@ void drawMeshPasses(trov::RenderData* data, const Quatf* boardTurn, const Vec3f&
     gl::popModelView();
 }
 
-void drawMesh(trov::RenderData* data, float textureBrightness) {
+void drawMesh(RenderData* data, float textureBrightness) {
     // A texture on a mesh without texture coordinates would only paint one texel over it: not bound.
     const bool textured = data->texture && data->mesh.hasTexCoords();
     if (textured) {
@@ -132,3 +134,5 @@ void drawMesh(trov::RenderData* data, float textureBrightness) {
         data->texture.unbind(0);
     }
 }
+
+}  // namespace trov

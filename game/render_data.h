@@ -63,16 +63,20 @@ private:
 void drawRenderData(trov::RenderData* data, const kit::Vec3f& position, const kit::Quatf& rotation,
                     const kit::Vec3f& scale);
 
+namespace trov {
+
 // The outline and coloured passes of drawRenderData without a sprite sheet. With `boardTurn` (may be
 // null) applied first in both passes, so a board cube placed relative to the board's centre turns
 // with the whole board about the world origin.
-void drawMeshPasses(trov::RenderData* data, const kit::Quatf* boardTurn, const kit::Vec3f& position,
+void drawMeshPasses(RenderData* data, const kit::Quatf* boardTurn, const kit::Vec3f& position,
                     const kit::Quatf& rotation, const kit::Vec3f& scale);
 
 // Draws the mesh with the current matrices in OpenGL's current colour; with a texture and texture
 // coordinates, under the texture in the grey `textureBrightness` instead (1 is white). Leaves the
 // colour it set current.
-void drawMesh(trov::RenderData* data, float textureBrightness);
+void drawMesh(RenderData* data, float textureBrightness);
+
+}  // namespace trov
 
 // The size of one frame of the sheet in texture coordinates.
 kit::Vec2f spriteFrameSize(SpriteSheet* sheet);

@@ -1,9 +1,8 @@
-// The statistics record: frame and step rates, live mesh and body counts, and the debug overlay
-// that prints them over the frame.
+// The statistics record: frame and step rates, live mesh and body counts, and the font and box of
+// the debug overlay (overlay.h) that prints them over the frame.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "kit/font.h"
 #include "kit/math.h"
@@ -25,8 +24,3 @@ struct Stats {
 
 // The names of the game states, indexed by state, as the overlay shows them.
 extern const char* const gGameStateNames[7];
-
-// The overlay's seven lines, each ended by a newline, from gStats and gGame.
-std::string debugOverlayText();
-// Draws debugOverlayText in white in gStats's text box, over whatever the frame holds.
-void drawDebugOverlay();

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app.h"
+#include <btBulletDynamicsCommon.h>
+
+#include "body.h"
 #include "game.h"
 #include "kit/resources.h"
+#include "levels.h"
 #include "objects.h"
-#include "physics.h"
+#include "picking.h"
 #include "render_data.h"
 #include "stats.h"
 
@@ -21,6 +24,8 @@ audio::SourceRef loadSound(const char* name, int id) {
 
 }  // namespace
 
+namespace trov {
+
 ColorA cubeColor(std::int32_t colorIndex) {
     switch (colorIndex) {
         case CUBE_WHITE: return ColorA(1.0f, 1.0f, 1.0f, 1.0f);
@@ -32,6 +37,10 @@ ColorA cubeColor(std::int32_t colorIndex) {
         default: return ColorA(0.0f, 0.0f, 0.0f, 1.0f);
     }
 }
+
+Quatf boardOrientation() { return gGame && gGame->world ? gGame->world->orientation : Quatf(); }
+
+}  // namespace trov
 
 World::World() {
     PhysicsBody* body = new PhysicsBody();
@@ -82,13 +91,13 @@ void World::deleteCubes() {
             }
 }
 
-void World::addCube(const Cell& cell, std::int32_t colour) {
+void World::addCube(const Cell& cell, CubeColor colour) {
     const std::int32_t half = size / 2;
     // Taken in double and stored as float, so cell 3 lands on the float nearest -2.4.
     const Vec3f position(float(double((origin.x - float(half)) + float(cell.x)) * 1.2),
                          float(double((origin.y - float(half)) + float(cell.y)) * 1.2),
                          float(double((origin.z - float(half)) + float(cell.z)) * 1.2));
-    auto* look = new trov::RenderData(app::loadResource("../resources/cube.obj", 130, "CI_OBJ"), cubeColor(colour),
+    auto* look = new trov::RenderData(app::loadResource("../resources/cube.obj", 130, "CI_OBJ"), trov::cubeColor(colour),
                                       DataSourceRef());
     auto* cube = new trov::WorldCube(look, position, cell.x, cell.y, cell.z, colour);
     look->outline = 0.2f;
@@ -113,7 +122,7 @@ bool World::isFree(const Vec3f& normal, const Cell& cell) const {
     return target(normal, cell, &unused);
 }
 
-void World::placeCube(const Vec3f& normal, trov::WorldCube* hitCube, std::int32_t colour, const Ray& ray) {
+void World::placeCube(const Vec3f& normal, trov::WorldCube* hitCube, CubeColor colour, const Ray& ray) {
     // The hit cube may already be fading: its face still takes a placement.
     Cell cell;
     if (!target(normal, Cell{hitCube->gridX, hitCube->gridY, hitCube->gridZ}, &cell)) return;
@@ -129,7 +138,7 @@ void World::removeCube(std::int32_t x, std::int32_t y, std::int32_t z) {
     cube = nullptr;
 }
 
-bool World::resolveMatch(std::int32_t colour, const Cell& cell) {
+bool World::resolveMatch(CubeColor colour, const Cell& cell) {
     floodFill(cell, colour);
     const bool matched = matchList.size() >= 4;
     if (matched)
@@ -138,7 +147,7 @@ bool World::resolveMatch(std::int32_t colour, const Cell& cell) {
     return matched;
 }
 
-void World::floodFill(const Cell& cell, std::int32_t colour) {
+void World::floodFill(const Cell& cell, CubeColor colour) {
     trov::WorldCube* cube = grid[cell.x][cell.y][cell.z];
     // A fading cube neither counts nor connects.
     if (!cube || !cube->alive || cube->colorIndex != colour) return;
@@ -213,6 +222,14 @@ void World::update(float dt) {
         else if (!player2)
             gGame->state = P2_WINS;
     }
+}
+
+void World::buildLevel() {
+    for (const trov::LevelEntry& entry : trov::levelLayout(level)) addCube(entry.cell, entry.colour);
+}
+
+bool World::pickFace(const Ray& ray, trov::WorldCube*& cube, Vec3f& normal) {
+    return trov::nearestFace(*this, ray, cube, normal);
 }
 
 void World::reset() {

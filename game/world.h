@@ -5,33 +5,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "cell.h"
 #include "kit/audio.h"
 #include "kit/math.h"
+#include "levels.h"
 
 namespace trov {
 class ObjectData;
 class WorldCube;
 }  // namespace trov
 
-// The colour index of a cube (WorldCube::colorIndex). Player 1 owns the two P1 colours, player 2
-// the two P2 colours; white and near-black belong to nobody. Any other value is a black cube.
-enum CubeColor : std::int32_t {
-    CUBE_WHITE = 0,
-    CUBE_NEAR_BLACK = 1,
-    CUBE_P1_LIGHT = 2,
-    CUBE_P2_LIGHT = 3,
-    CUBE_P1_DARK = 4,
-    CUBE_P2_DARK = 5,
-};
+namespace trov {
 
 // The colour a cube of that index is drawn in; opaque.
 kit::ColorA cubeColor(std::int32_t colorIndex);
 
-// A cell of the board: grid indices, each from 0 to World::size - 1 inside the board.
-struct Cell {
-    std::int32_t x = 0, y = 0, z = 0;
-    constexpr bool operator==(const Cell&) const = default;
-};
+}  // namespace trov
 
 struct World {
     // The empty grid, the spin body in the physics world (counted in gStats), layout 0 and the
@@ -60,28 +49,29 @@ struct World {
     // Places a cube of `colour` beside the face of `hitCube` with `normal`, when that cell is inside
     // and empty: kicks the board along `ray`, starts a match and plays the match or placement sound.
     // Otherwise does nothing.
-    void placeCube(const kit::Vec3f& normal, trov::WorldCube* hitCube, std::int32_t colour, const kit::Ray& ray);
+    void placeCube(const kit::Vec3f& normal, trov::WorldCube* hitCube, CubeColor colour, const kit::Ray& ray);
     // Deletes the cube in that cell, if any. The cell must lie inside the board.
     void removeCube(std::int32_t x, std::int32_t y, std::int32_t z);
     // Adds a living cube of `colour` to an empty cell inside the board.
-    void addCube(const Cell& cell, std::int32_t colour);
+    void addCube(const Cell& cell, CubeColor colour);
     // Collects the group of living cubes of `colour` face-connected to `cell`; four or more start
     // fading. True when they did.
-    bool resolveMatch(std::int32_t colour, const Cell& cell);
+    bool resolveMatch(CubeColor colour, const Cell& cell);
     // Appends to matchList the living cubes of `colour` face-connected to `cell` not already in it.
-    void floodFill(const Cell& cell, std::int32_t colour);
+    void floodFill(const Cell& cell, CubeColor colour);
     // Gives the spin body an impulse of 15 along `ray` at the offset of `cell` from the centre.
     void spinKick(const kit::Ray& ray, const Cell& cell);
-    // Adds the cubes of layout `level` (0 to levelCount - 1; any other adds nothing) to an empty grid.
+    // Adds the cubes of layout `level` (0 to levelCount - 1; any other adds nothing) to an empty grid,
+    // in the order the layout lists them.
     void buildLevel();
     // The nearest face of a living cube that `ray` meets, closer than 1000: its cube and outward
-    // normal in board space. False on a miss, leaving both as they were.
+    // normal in board space. False on a miss, leaving both as they were. The arithmetic is picking.h's.
     bool pickFace(const kit::Ray& ray, trov::WorldCube*& cube, kit::Vec3f& normal);
 
     std::int32_t size = 11;
     kit::Vec3f origin{0, 0, 0};
     kit::Quatf orientation;
-    std::int32_t levelCount = 5;
+    std::int32_t levelCount = trov::kLevelCount;
     std::int32_t level = 0;
     trov::ObjectData* spinBody = nullptr;  // owned; carries the board's spin, never drawn
     // [x][y][z]; null is an empty cell. Owns its cubes.
@@ -97,3 +87,11 @@ private:
     void deleteCubes();
     void release();
 };
+
+namespace trov {
+
+// The orientation of the board of gGame (World::orientation): the turn of the whole board about the
+// world origin, under which every cube draws; the identity while there is no board.
+kit::Quatf boardOrientation();
+
+}  // namespace trov

@@ -280,7 +280,7 @@ TEST_F(Keys, FSwitchesTheScreenModeAndPutsBothPlayersBackOnTheirHalves) {
     for (trov::Player* p : {p1, p2}) {
         EXPECT_EQ(p->cursorX, float(w / 4));
         EXPECT_EQ(p->cursorY, float(h / 2));
-        EXPECT_EQ(p->cam.camera.getAspectRatio(), halfWindowAspect(w, h));
+        EXPECT_EQ(p->cam.camera.getAspectRatio(), trov::halfWindowAspect(w, h));
     }
     EXPECT_EQ(p1->cursorVelX, 0.5f) << "the velocity stays";
     EXPECT_EQ(gGame->fbo.getWidth(), w);

@@ -138,7 +138,7 @@ TEST_F(Layouts, EachLayoutHasItsCountsSpansAndProperties) {
         // And the board's own matching agrees: no group of the layout starts fading.
         for (const auto& [cell, colour] : cells) {
             auto [x, y, z] = cell;
-            EXPECT_FALSE(world().resolveMatch(colour, Cell{x, y, z}));
+            EXPECT_FALSE(world().resolveMatch(CubeColor(colour), Cell{x, y, z}));
         }
 
         const Cells turned = swapped(cells, halfTurn), reflected = swapped(cells, reflection);
@@ -197,13 +197,13 @@ TEST_F(Layouts, OnTheFirstLayoutALightCubeAtEitherEndOfARowOfThreeMatches) {
         const char* what;
         std::tuple<int, int, int> hit;
         Vec3f normal;
-        std::int32_t colour;
+        CubeColor colour;
         std::set<std::tuple<int, int, int>> fading;
     } rows[] = {
-        {"player 1 on the left", {2, 4, 5}, {-1, 0, 0}, 2, {{1, 4, 5}, {2, 4, 5}, {3, 4, 5}, {4, 4, 5}}},
-        {"player 1 in the middle", {4, 4, 5}, {1, 0, 0}, 2, {{2, 4, 5}, {3, 4, 5}, {4, 4, 5}, {5, 4, 5}}},
-        {"player 2 on the right", {8, 4, 5}, {1, 0, 0}, 3, {{6, 4, 5}, {7, 4, 5}, {8, 4, 5}, {9, 4, 5}}},
-        {"player 2 in the middle", {6, 4, 5}, {-1, 0, 0}, 3, {{5, 4, 5}, {6, 4, 5}, {7, 4, 5}, {8, 4, 5}}},
+        {"player 1 on the left", {2, 4, 5}, {-1, 0, 0}, CUBE_P1_LIGHT, {{1, 4, 5}, {2, 4, 5}, {3, 4, 5}, {4, 4, 5}}},
+        {"player 1 in the middle", {4, 4, 5}, {1, 0, 0}, CUBE_P1_LIGHT, {{2, 4, 5}, {3, 4, 5}, {4, 4, 5}, {5, 4, 5}}},
+        {"player 2 on the right", {8, 4, 5}, {1, 0, 0}, CUBE_P2_LIGHT, {{6, 4, 5}, {7, 4, 5}, {8, 4, 5}, {9, 4, 5}}},
+        {"player 2 in the middle", {6, 4, 5}, {-1, 0, 0}, CUBE_P2_LIGHT, {{5, 4, 5}, {6, 4, 5}, {7, 4, 5}, {8, 4, 5}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -26,10 +26,10 @@ TEST(PictureRects, FollowTheWindowSize) {
     };
     for (const Row& r : rows) {
         std::string size = std::to_string(r.w) + "x" + std::to_string(r.h);
-        EXPECT_EQ(fullWindowPictureRect(r.w, r.h), r.full) << size;
-        EXPECT_EQ(winPictureRect(r.w, r.h), r.win) << size;
-        EXPECT_EQ(playerViewport(0, r.w, r.h), r.left) << size;
-        EXPECT_EQ(playerViewport(1, r.w, r.h), r.right) << size;
+        EXPECT_EQ(trov::fullWindowPictureRect(r.w, r.h), r.full) << size;
+        EXPECT_EQ(trov::winPictureRect(r.w, r.h), r.win) << size;
+        EXPECT_EQ(trov::playerViewport(0, r.w, r.h), r.left) << size;
+        EXPECT_EQ(trov::playerViewport(1, r.w, r.h), r.right) << size;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game_fixture.h"
 #include "kit/font.h"
 #include "kit/resources.h"
+#include "overlay.h"
 #include "stats.h"
 
 namespace {
@@ -21,7 +22,7 @@ protected:
 
     // The overlay's line n (1 to 7) without its newline.
     static std::string line(int n) {
-        const std::string text = debugOverlayText();
+        const std::string text = trov::debugOverlayText();
         std::size_t start = 0;
         for (int i = 1; i < n; ++i) start = text.find('\n', start) + 1;
         return text.substr(start, text.find('\n', start) - start);
@@ -63,7 +64,7 @@ TEST_F(Overlay, SevenLinesBeforeTheFirstMeasuringWindowsClose) {
     gStats->triangleCount = 1452;
     gStats->vertexCount = 2904;
     gStats->rigidBodies = 1;
-    EXPECT_EQ(debugOverlayText(),
+    EXPECT_EQ(trov::debugOverlayText(),
               "Frames Per Second: 0.00\n"
               "Updates Per Second: 0.00\n"
               "Ms Per Frame: 0.0000\n"
@@ -110,7 +111,7 @@ TEST_F(Overlay, FontAndBoxAreMadeFromTheEmbeddedFontAndTheStartUpWindow) {
     EXPECT_EQ(gStats->textBox, kit::Rectf(40, face.getAscent() + 20, 1280, 720));
     ASSERT_EQ(gStats->font->getTextures().size(), 1u);
     EXPECT_EQ(gStats->font->getTextures()[0].getWidth(), 1024);
-    for (char c : debugOverlayText())
+    for (char c : trov::debugOverlayText())
         if (c != '\n') {
             EXPECT_TRUE(gStats->font->hasGlyph(char32_t(c))) << "no glyph for '" << c << "'";
         }

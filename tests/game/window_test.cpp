@@ -102,10 +102,10 @@ TEST_F(WindowShape, TheCamerasFollowTheWindowSoPickAndPictureAgreeAndCubesStaySq
         trov::Player* players[] = {gGame->player1, gGame->player2};
         for (int i = 0; i < 2; ++i) {
             trov::Player* p = players[i];
-            EXPECT_EQ(p->cam.camera.getAspectRatio(), halfWindowAspect(w, h));
-            EXPECT_EQ(p->cam.initialCamera.getAspectRatio(), halfWindowAspect(w, h)) << "and so after a reset";
+            EXPECT_EQ(p->cam.camera.getAspectRatio(), trov::halfWindowAspect(w, h));
+            EXPECT_EQ(p->cam.initialCamera.getAspectRatio(), trov::halfWindowAspect(w, h)) << "and so after a reset";
             // The board keeps its shape and sits in the middle of each half.
-            const kit::Area half = playerViewport(i, w, h);
+            const kit::Area half = trov::playerViewport(i, w, h);
             const Box board = boardBox(half.x1, half.x2);
             ASSERT_FALSE(board.empty());
             EXPECT_NEAR(board.width() / board.height(), shape, shape * 0.05) << "player " << i + 1;

@@ -66,7 +66,7 @@ protected:
     }
     void put(std::initializer_list<Placed> cubes) {
         for (const Placed& p : cubes) {
-            world().addCube(p.cell, p.colour);
+            world().addCube(p.cell, CubeColor(p.colour));
             if (p.fading) at(p.cell)->alive = false;
         }
     }
@@ -87,7 +87,7 @@ protected:
     // A placement on the face of the cube in `hit` that `normal` points out of, aimed along -z.
     void place(const Cell& hit, const Vec3f& normal, std::int32_t colour) {
         ASSERT_NE(at(hit), nullptr) << "no cube to place against at " << hit;
-        world().placeCube(normal, at(hit), colour, Ray(Vec3f(0, 0, 20), Vec3f(0, 0, -1)));
+        world().placeCube(normal, at(hit), CubeColor(colour), Ray(Vec3f(0, 0, 20), Vec3f(0, 0, -1)));
     }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) world().update(0.001f);
@@ -124,7 +124,7 @@ TEST(CubeColor, EachIndexHasItsColourAndEveryOtherIsBlack) {
         {-1, {0, 0, 0, 1}},
         {std::numeric_limits<std::int32_t>::max(), {0, 0, 0, 1}},
     };
-    for (const Row& r : rows) EXPECT_EQ(cubeColor(r.index), r.colour) << "index " << r.index;
+    for (const Row& r : rows) EXPECT_EQ(trov::cubeColor(r.index), r.colour) << "index " << r.index;
 }
 
 TEST_F(Board, StartsWithTheFirstLayoutAndTheSpinBodyInTheWorld) {
@@ -172,7 +172,7 @@ TEST_F(Board, StartsWithTheFirstLayoutAndTheSpinBodyInTheWorld) {
         EXPECT_EQ(cube->dyingTime, 0.0f);
         EXPECT_EQ(cube->dyingDuration, 0.5f);
         ASSERT_NE(cube->renderData, nullptr);
-        EXPECT_EQ(cube->renderData->color, cubeColor(cube->colorIndex));
+        EXPECT_EQ(cube->renderData->color, trov::cubeColor(cube->colorIndex));
         EXPECT_EQ(cube->renderData->outline, 0.2f);
         EXPECT_FALSE(cube->renderData->texture);
         EXPECT_EQ(cube->renderData->mesh.getNumTriangles(), 12u);
@@ -318,12 +318,12 @@ TEST_F(Board, FourOrMoreFaceConnectedLivingCubesOfTheNewCubesColourStartFading) 
 TEST_F(Board, ResolveMatchTellsWhetherTheGroupStartedFading) {
     clearBoard();
     put({{{3, 5, 5}, 2}, {{4, 5, 5}, 2}, {{5, 5, 5}, 2}});
-    EXPECT_FALSE(world().resolveMatch(2, {4, 5, 5}));
-    EXPECT_FALSE(world().resolveMatch(4, {4, 5, 5})) << "asked for another colour";
+    EXPECT_FALSE(world().resolveMatch(CUBE_P1_LIGHT, {4, 5, 5}));
+    EXPECT_FALSE(world().resolveMatch(CUBE_P1_DARK, {4, 5, 5})) << "asked for another colour";
     put({{{5, 6, 5}, 2}});
-    EXPECT_TRUE(world().resolveMatch(2, {3, 5, 5}));
+    EXPECT_TRUE(world().resolveMatch(CUBE_P1_LIGHT, {3, 5, 5}));
     EXPECT_EQ(fadingCells().size(), 4u);
-    EXPECT_FALSE(world().resolveMatch(2, {3, 5, 5})) << "a group already fading matches no more";
+    EXPECT_FALSE(world().resolveMatch(CUBE_P1_LIGHT, {3, 5, 5})) << "a group already fading matches no more";
     EXPECT_TRUE(world().matchList.empty());
 }
 
@@ -350,7 +350,7 @@ TEST_F(Board, TheKickTurnsTheSpinBodyAboutItsCentreInWorldAxes) {
         // The hit cube beside the target, on its -x side.
         put({{{r.target.x - 1, r.target.y, r.target.z}, 1}});
         world().orientation = r.orientation;
-        world().placeCube(Vec3f(1, 0, 0), at({r.target.x - 1, r.target.y, r.target.z}), 3,
+        world().placeCube(Vec3f(1, 0, 0), at({r.target.x - 1, r.target.y, r.target.z}), CUBE_P2_LIGHT,
                           Ray(Vec3f(0, 0, 20), r.direction));
         ASSERT_NE(at(r.target), nullptr);
 
@@ -368,7 +368,7 @@ TEST_F(Board, OffThePictureScreensTheBoardFollowsTheSpinBodyWhichDampingSlows) {
     ASSERT_EQ(gGame->state, READY);
     clearBoard();
     put({{{5, 5, 5}, 0}});
-    world().placeCube(Vec3f(0, 1, 0), at({5, 5, 5}), 2, Ray(Vec3f(0, 0, 20), Vec3f(1, 0, 0)));
+    world().placeCube(Vec3f(0, 1, 0), at({5, 5, 5}), CUBE_P1_LIGHT, Ray(Vec3f(0, 0, 20), Vec3f(1, 0, 0)));
     const float startSpeed = body()->getAngularVelocity().length();
     ASSERT_GT(startSpeed, 0.5f);
     for (int frame = 0; frame < 50; ++frame) update(16);  // 0.8 s of the game's own loop
@@ -589,7 +589,7 @@ protected:
         return {int(std::lround(kWidth / 2 + p.x * scale)), int(std::lround(kHeight / 2 - p.y * scale))};
     }
     static ::testing::AssertionResult shows(const std::array<int, 2>& at, std::int32_t colour) {
-        const ColorA c = cubeColor(colour);
+        const ColorA c = trov::cubeColor(colour);
         const int want[3] = {int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))};
         const auto p = readPixel(at[0], at[1]);
         for (int i = 0; i < 3; ++i)

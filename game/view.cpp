@@ -1,0 +1,37 @@
+#include "view.h"
+
+#include <algorithm>
+
+using kit::Area;
+
+namespace trov {
+
+namespace {
+
+// The size is computed in double from the single-precision constant, then truncated: a 720-pixel
+// side gives just below 1008, so 1007.
+int pictureSize(int width, int height) { return int(double(std::min(width, height)) * double(1.4f)); }
+
+}  // namespace
+
+Area playerViewport(int index, int width, int height) {
+    return index == 0 ? Area(0, 0, width / 2, height) : Area(width / 2, 0, width, height);
+}
+
+float halfWindowAspect(int width, int height) { return float(float(double(width) / double(height)) * 0.5); }
+
+Area fullWindowPictureRect(int width, int height) {
+    int s = pictureSize(width, height);
+    int x1 = (width - s) / 2;
+    int y1 = int((height - s * 0.5) * 0.5);
+    return Area(x1, y1, width - x1, height - y1);
+}
+
+Area winPictureRect(int width, int height) {
+    double t = pictureSize(width, height) * double(0.7f);
+    int x1 = int((width - t) * 0.5);
+    int y1 = int((height - t) * 0.5);
+    return Area(x1, y1, width - x1, height - y1);
+}
+
+}  // namespace trov
