@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "game.h"
+#include "gamepad/gamepad.h"
 #include "player.h"
 #include "world.h"
 
@@ -122,5 +123,15 @@ bool Input::keyUp(KeyEvent event) {
 bool Input::mouseDown(app::MouseEvent) { return true; }
 
 bool Input::mouseDrag(app::MouseEvent) { return false; }
+
+void Input::pollGamepads() {
+    // Looking for new controllers costs more than reading the known ones, so only every tenth call.
+    gPadPollCountdown -= 1;
+    if (gPadPollCountdown == 0) {
+        scanPads();
+        gPadPollCountdown = 10;
+    }
+    pollPads();
+}
 
 }  // namespace trov

@@ -28,7 +28,7 @@ public:
     bool mouseDown(kit::app::MouseEvent event);
     bool mouseDrag(kit::app::MouseEvent event);
 
-    // Controllers: rescans now and then and polls them; defined with the controller mapping.
+    // Controllers: rescans now and then and polls them (the listeners of pad_input.h map them).
     void pollGamepads();
 
     bool upHeld = false;

@@ -126,17 +126,3 @@ void initGamepads() {
     hub->addListener(hub, GAMEPAD_EVENT_DEVICE_REMOVED, onPadRemoved, nullptr);
     startPads();
 }
-
-namespace trov {
-
-void Input::pollGamepads() {
-    // Looking for new controllers costs more than reading the known ones, so only every tenth call.
-    gPadPollCountdown -= 1;
-    if (gPadPollCountdown == 0) {
-        scanPads();
-        gPadPollCountdown = 10;
-    }
-    pollPads();
-}
-
-}  // namespace trov
