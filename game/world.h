@@ -11,11 +11,9 @@
 #include "levels.h"
 
 namespace trov {
+
 class ObjectData;
 class WorldCube;
-}  // namespace trov
-
-namespace trov {
 
 // The colour a cube of that index is drawn in; opaque.
 kit::ColorA cubeColor(std::int32_t colorIndex);
