@@ -6,6 +6,8 @@
 #include "physics.h"
 #include "stats.h"
 
+#include "kit/signals.h"
+
 trov::App* gApp = nullptr;
 Game* gGame = nullptr;
 Stats* gStats = nullptr;

@@ -9,6 +9,7 @@
 #include "kit/app.h"
 #include "kit/gl.h"
 #include "kit/mesh.h"
+#include "kit/opengl.h"
 #include "objects.h"
 #include "player.h"
 #include "render_data.h"

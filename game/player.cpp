@@ -6,6 +6,7 @@
 #include "game.h"
 #include "kit/app.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 #include "kit/resources.h"
 #include "objects.h"
 #include "render_data.h"

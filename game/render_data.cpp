@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 #include "stats.h"
 
 using namespace kit;

@@ -8,6 +8,7 @@
 #include "game.h"
 #include "kit/app.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 #include "kit/resources.h"
 
 using namespace kit;

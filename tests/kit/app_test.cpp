@@ -8,6 +8,7 @@
 
 #include "gl_window.h"
 #include "kit/app.h"
+#include "kit/signals.h"
 
 using namespace kit::app;
 

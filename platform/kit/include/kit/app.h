@@ -2,8 +2,6 @@
 // and the console.
 #pragma once
 
-#include <boost/signals2/signal.hpp>
-
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -12,7 +10,14 @@
 #include "kit/math.h"
 #include "kit/resources.h"
 
-union SDL_Event;
+namespace kit::platform {
+struct Event;
+}
+// The connections the window's signals hand out; kit/signals.h brings the whole type, for the
+// files that connect.
+namespace boost::signals2 {
+class connection;
+}
 
 namespace kit::app {
 
@@ -125,9 +130,6 @@ struct FullScreenOptions {
 
 class Window {
 public:
-    using KeySignal = boost::signals2::signal<void(KeyEvent&)>;
-    using MouseSignal = boost::signals2::signal<void(MouseEvent&)>;
-
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -166,7 +168,7 @@ public:
 private:
     friend class Launch;
     friend class App;
-    Window(void* sdlWindow, App* app) : sdlWindow_(sdlWindow), app_(app) {}
+    Window(void* sdlWindow, App* app);
     void invalidate() { sdlWindow_ = nullptr; }
     // Takes a reported size; a new one is passed on to the application's resize() once the waiting
     // window messages have been handled.
@@ -183,8 +185,8 @@ private:
     int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to return to from full screen
     int windowedX_ = 0, windowedY_ = 0;
     bool coversDisplay_ = false;  // full screen made by the kit, where no window manager runs
-    KeySignal keyDown_, keyUp_;
-    MouseSignal mouseDown_, mouseUp_, mouseDrag_, mouseMove_;
+    struct Signals;  // the key and mouse signals, kept out of this header
+    std::unique_ptr<Signals> signals_;
 };
 using WindowRef = std::shared_ptr<Window>;
 
@@ -318,7 +320,7 @@ public:
 
 private:
     void close();
-    void dispatch(const SDL_Event& e);
+    void dispatch(const platform::Event& e);
     AppBasic* app_;
     std::string program_;
     void* window_ = nullptr;
