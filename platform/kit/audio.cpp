@@ -41,11 +41,12 @@ public:
     };
 
     virtual ~Device() = default;
-    // Zero for the null device.
+    // The layout of what it mixes; zero for the null device.
     virtual platform::AudioFormat format() const = 0;
     // Decodes a WAV file (already checked to be one): the sound in the device's format, or none,
     // and the duration in seconds. Throws IoExceptionFailedLoad.
     virtual void* decode(const std::string& name, const std::uint8_t* data, std::size_t size, double& seconds) = 0;
+    // Starts a play of the decoded sound; not started when there is none to play.
     virtual Play start(const SourceRef& source, void* sound) = 0;
     virtual bool isPlaying(const Play& play) const = 0;
 };

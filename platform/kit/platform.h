@@ -1,6 +1,7 @@
 // The kit's one boundary to the system: the display, the window and its OpenGL context, the window
-// system's messages and the sound device. platform_sdl.cpp implements it over SDL and SDL_mixer;
-// the other kit sources call only this, so none of them includes SDL. Internal to the kit.
+// system's messages and the sound device, as the kit's other sources use them. platform_sdl.cpp is
+// its one implementation, and the only kit source that includes the system's libraries. Internal
+// to the kit.
 #pragma once
 
 #include <cstddef>

@@ -373,16 +373,24 @@ bool isChannelPlaying(int channel) { return Mix_Playing(channel) != 0; }
 
 void haltChannel(int channel) { Mix_HaltChannel(channel); }
 
-void* decodeSound(const std::uint8_t* data, std::size_t size, std::size_t& bytes, std::string& reason) {
+namespace {
+
+// The data as SDL's readers take it; null with the reason when it cannot be.
+SDL_RWops* readerOf(const std::uint8_t* data, std::size_t size, std::string& reason) {
     if (size > std::size_t(INT_MAX)) {
         reason = "too large";
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
-    if (!rw) {
-        reason = SDL_GetError();
-        return nullptr;
-    }
+    if (!rw) reason = SDL_GetError();
+    return rw;
+}
+
+}  // namespace
+
+void* decodeSound(const std::uint8_t* data, std::size_t size, std::size_t& bytes, std::string& reason) {
+    SDL_RWops* rw = readerOf(data, size, reason);
+    if (!rw) return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
     if (!chunk) {
         reason = Mix_GetError();
@@ -395,15 +403,8 @@ void* decodeSound(const std::uint8_t* data, std::size_t size, std::size_t& bytes
 void freeSound(void* sound) { Mix_FreeChunk(static_cast<Mix_Chunk*>(sound)); }
 
 bool soundDuration(const std::uint8_t* data, std::size_t size, double& seconds, std::string& reason) {
-    if (size > std::size_t(INT_MAX)) {
-        reason = "too large";
-        return false;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
-    if (!rw) {
-        reason = SDL_GetError();
-        return false;
-    }
+    SDL_RWops* rw = readerOf(data, size, reason);
+    if (!rw) return false;
     SDL_AudioSpec spec{};
     Uint8* samples = nullptr;
     Uint32 length = 0;
