@@ -52,27 +52,27 @@ struct Window::Signals {
     MouseSignal mouseDown, mouseUp, mouseDrag, mouseMove;
 };
 
-Window::Window(void* sdlWindow, App* app) : sdlWindow_(sdlWindow), app_(app), signals_(std::make_unique<Signals>()) {}
+Window::Window(void* platformWindow, App* app) : platformWindow_(platformWindow), app_(app), signals_(std::make_unique<Signals>()) {}
 
 Window::~Window() = default;
 
 int Window::getWidth() const {
-    if (!sdlWindow_) throw ExcInvalidWindow();
+    if (!platformWindow_) throw ExcInvalidWindow();
     return width_;
 }
 
 int Window::getHeight() const {
-    if (!sdlWindow_) throw ExcInvalidWindow();
+    if (!platformWindow_) throw ExcInvalidWindow();
     return height_;
 }
 
 float Window::getContentScale() const {
-    if (!sdlWindow_) throw ExcInvalidWindow();
+    if (!platformWindow_) throw ExcInvalidWindow();
     // On X11 the drawable is the window itself, one pixel per point.
     if (x11Window_) return 1.0f;
     int w = 0, h = 0, pw = 0, ph = 0;
-    platform::getWindowSize(sdlWindow_, w, h);
-    platform::getDrawableSize(sdlWindow_, pw, ph);
+    platform::getWindowSize(platformWindow_, w, h);
+    platform::getDrawableSize(platformWindow_, pw, ph);
     return w > 0 && pw > 0 ? float(pw) / float(w) : 1.0f;
 }
 
@@ -88,21 +88,21 @@ void Window::refreshSize() {
     // the platform's own figure there is what it asked for, which is not always what the window got.
     if (x11Window_) return;
     int w = 0, h = 0;
-    platform::getWindowSize(sdlWindow_, w, h);
+    platform::getWindowSize(platformWindow_, w, h);
     takeSize(w, h);
 }
 
 bool Window::isFullScreen() const {
-    if (!sdlWindow_) throw ExcInvalidWindow();
+    if (!platformWindow_) throw ExcInvalidWindow();
     return switchPending_ ? wantFullScreen_ : shownFullScreen();
 }
 
 bool Window::shownFullScreen() const {
-    return coversDisplay_ || platform::isSystemFullScreen(sdlWindow_);
+    return coversDisplay_ || platform::isSystemFullScreen(platformWindow_);
 }
 
 void Window::setFullScreen(bool fullScreen, const FullScreenOptions&) {
-    if (!sdlWindow_) throw ExcInvalidWindow();
+    if (!platformWindow_) throw ExcInvalidWindow();
     if (fullScreen == isFullScreen()) return;
     // Taken up once the waiting window messages have been handled, so a burst of switches (a held
     // key's repeats) costs the window system one switch, or none.
@@ -111,25 +111,25 @@ void Window::setFullScreen(bool fullScreen, const FullScreenOptions&) {
 }
 
 void Window::applyFullScreen() {
-    if (!switchPending_ || !sdlWindow_) return;
+    if (!switchPending_ || !platformWindow_) return;
     switchPending_ = false;
     const bool fullScreen = wantFullScreen_;
     if (fullScreen == shownFullScreen()) return;
     // The switch does not wait for the new size: it arrives with the window system's report, and
     // the application hears of it through resize().
-    const platform::Rect screen = platform::displayBounds(sdlWindow_);
+    const platform::Rect screen = platform::displayBounds(platformWindow_);
     // A switch back and forth before the window system has answered leaves the full-screen size
     // showing; the size to return to is then still the one kept before.
     const bool sizeOfDisplay = width_ == screen.w && height_ == screen.h;
     if (fullScreen && (!sizeOfDisplay || windowedWidth_ == 0)) {
         windowedWidth_ = width_;
         windowedHeight_ = height_;
-        platform::getWindowPosition(sdlWindow_, windowedX_, windowedY_);
+        platform::getWindowPosition(platformWindow_, windowedX_, windowedY_);
     }
     // Without a window manager nobody answers the platform's full-screen request, and it waits for the
     // answer on every switch; there the window simply takes the whole display, and gives it back.
-    if (x11Window_ && (coversDisplay_ || !platform::hasWindowManager(sdlWindow_)) &&
-        platform::placeX11Window(sdlWindow_, x11Window_,
+    if (x11Window_ && (coversDisplay_ || !platform::hasWindowManager(platformWindow_)) &&
+        platform::placeX11Window(platformWindow_, x11Window_,
                                  fullScreen ? screen : platform::Rect{windowedX_, windowedY_, windowedWidth_, windowedHeight_},
                                  fullScreen)) {
         coversDisplay_ = fullScreen;
@@ -137,13 +137,13 @@ void Window::applyFullScreen() {
     }
     // Desktop full screen keeps the display's mode, so switching is quick and never leaves the
     // display in an odd resolution.
-    platform::setSystemFullScreen(sdlWindow_, fullScreen);
-    if (!fullScreen && windowedWidth_ > 0) platform::setWindowSize(sdlWindow_, windowedWidth_, windowedHeight_);
+    platform::setSystemFullScreen(platformWindow_, fullScreen);
+    if (!fullScreen && windowedWidth_ > 0) platform::setWindowSize(platformWindow_, windowedWidth_, windowedHeight_);
 }
 
 void Window::setTitle(const std::string& title) {
-    if (!sdlWindow_) throw ExcInvalidWindow();
-    platform::setWindowTitle(sdlWindow_, title);
+    if (!platformWindow_) throw ExcInvalidWindow();
+    platform::setWindowTitle(platformWindow_, title);
 }
 
 namespace {

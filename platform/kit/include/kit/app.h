@@ -146,7 +146,7 @@ public:
     // the window system's report.
     void setFullScreen(bool fullScreen, const FullScreenOptions& options = FullScreenOptions());
     void setTitle(const std::string& title);
-    bool isValid() const { return sdlWindow_ != nullptr; }
+    bool isValid() const { return platformWindow_ != nullptr; }
 
     // Handlers are called in connection order until one marks the event handled.
     boost::signals2::connection connectKeyDown(const std::function<void(KeyEvent&)>& f);
@@ -168,8 +168,8 @@ public:
 private:
     friend class Launch;
     friend class App;
-    Window(void* sdlWindow, App* app);
-    void invalidate() { sdlWindow_ = nullptr; }
+    Window(void* platformWindow, App* app);
+    void invalidate() { platformWindow_ = nullptr; }
     // Takes a reported size; a new one is passed on to the application's resize() once the waiting
     // window messages have been handled.
     void takeSize(int width, int height);
@@ -178,7 +178,7 @@ private:
     void applyFullScreen();
     bool resized_ = false;
     bool wantFullScreen_ = false, switchPending_ = false;
-    void* sdlWindow_;  // null once the window is gone
+    void* platformWindow_;  // null once the window is gone
     App* app_;
     unsigned long x11Window_ = 0;  // the X window, when the window system is X11
     int width_ = 0, height_ = 0;
