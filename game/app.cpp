@@ -7,6 +7,8 @@
 #include "physics.h"
 #include "stats.h"
 
+#include "kit/signals.h"
+
 namespace {
 
 // Whole elapsed milliseconds; the low 32 bits, so the reading wraps rather than overflows.

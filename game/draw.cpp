@@ -3,6 +3,7 @@
 #include "game.h"
 #include "kit/app.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 #include "objects.h"
 #include "overlay.h"
 #include "player.h"

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "kit/mesh.h"
+#include "kit/opengl.h"
 #include "objects.h"
 #include "render_data.h"
 #include "view.h"

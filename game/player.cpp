@@ -5,6 +5,7 @@
 #include "game.h"
 #include "kit/app.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 #include "kit/resources.h"
 #include "objects.h"
 #include "picking.h"

@@ -2,6 +2,7 @@
 
 #include "globals.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 #include "stats.h"
 
 using namespace kit;

@@ -1,4 +1,4 @@
-#include "description.hpp"
+#include "description.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "output.hpp"
+#include "output.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "description.hpp"
+#include "description.h"
 
 namespace tools {
 

@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "description.hpp"
-#include "output.hpp"
+#include "description.h"
+#include "output.h"
 
 namespace {
 

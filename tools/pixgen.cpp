@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "description.hpp"
-#include "output.hpp"
+#include "description.h"
+#include "output.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "input.h"
 #include "kit/app.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 #include "objects.h"
 #include "physics.h"
 #include "player.h"

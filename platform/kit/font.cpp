@@ -1,5 +1,7 @@
 #include "kit/font.h"
 
+#include "kit/opengl.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 

@@ -1,9 +1,12 @@
 #include "kit/gl.h"
 
-#include <SDL.h>
+#include "kit/opengl.h"
+
 
 #include <algorithm>
 #include <vector>
+
+#include "platform.h"
 
 namespace kit::gl {
 
@@ -12,12 +15,12 @@ void disableWireframe() { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); }
 
 void enableVerticalSync(bool enable) {
     // Asked every frame by the game, so only call down when the setting or the context changes.
-    static SDL_GLContext context = nullptr;
+    static void* context = nullptr;
     static int current = -1;
     int want = enable ? 1 : 0;
-    SDL_GLContext now = SDL_GL_GetCurrentContext();
+    void* now = platform::currentGlContext();
     if (now && (now != context || want != current)) {
-        SDL_GL_SetSwapInterval(want);
+        platform::setSwapInterval(want);
         context = now;
         current = want;
     }

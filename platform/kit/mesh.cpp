@@ -1,7 +1,6 @@
 #include "kit/mesh.h"
 
-#include <SDL.h>
-#include <epoxy/gl.h>
+#include "kit/opengl.h"
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <bit>
 #include <map>
 #include <string>
+
+#include "platform.h"
 
 namespace kit {
 
@@ -24,7 +25,7 @@ struct TriMesh::Buffers {
     Buffers& operator=(const Buffers&) = delete;
     Buffers() = default;
     ~Buffers() {
-        if (!context || SDL_GL_GetCurrentContext() != context) return;
+        if (!context || platform::currentGlContext() != context) return;
         glDeleteVertexArrays(1, &vertexArray);
         const GLuint names[2] = {arrays, indices};
         glDeleteBuffers(2, names);
@@ -192,7 +193,7 @@ void pointArrays(const TriMesh& mesh, bool fromBuffer) {
 bool haveVertexArrays() {
     static void* context = nullptr;
     static bool have = false;
-    void* now = SDL_GL_GetCurrentContext();
+    void* now = platform::currentGlContext();
     if (now != context) {
         context = now;
         have = now && (epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_ARB_vertex_array_object"));
@@ -211,7 +212,7 @@ void draw(const TriMesh& mesh) {
         glPopClientAttrib();
         return;
     }
-    void* context = SDL_GL_GetCurrentContext();
+    void* context = platform::currentGlContext();
     if (!mesh.buffers_ || mesh.buffers_->context != context) {
         // Sent once: every later draw of the mesh is a bind and a draw call, with no vertex data
         // copied and no client state switched.

@@ -1,5 +1,7 @@
 #include "kit/texture.h"
 
+#include "kit/opengl.h"
+
 #include <png.h>
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "gl_window.h"
 #include "kit/app.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 #include "world.h"
 
 class GameFixture : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "game_fixture.h"
 #include "physics_fixture.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 #include "kit/resources.h"
 #include "objects.h"
 #include "physics.h"

@@ -8,6 +8,8 @@
 #include "render_data.h"
 #include "world.h"
 
+#include "kit/opengl.h"
+
 using kit::Area;
 using kit::Quatf;
 using kit::Vec3f;

@@ -9,6 +9,7 @@
 #include "app.h"
 #include "gl_window.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 #include "render_data.h"
 #include "stats.h"
 

@@ -15,6 +15,8 @@
 #include "player.h"
 #include "world.h"
 
+#include "kit/opengl.h"
+
 using kit::gl::Texture;
 using testing_support::readPixel;
 using testing_support::Rgba;

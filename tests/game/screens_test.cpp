@@ -10,6 +10,8 @@
 #include "game_fixture.h"
 #include "world.h"
 
+#include "kit/opengl.h"
+
 using testing_support::readPixel;
 using testing_support::Rgba;
 

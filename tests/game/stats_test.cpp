@@ -6,6 +6,7 @@
 
 #include "game_fixture.h"
 #include "kit/font.h"
+#include "kit/opengl.h"
 #include "kit/resources.h"
 #include "overlay.h"
 #include "stats.h"

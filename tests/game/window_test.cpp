@@ -15,6 +15,8 @@
 #include "player.h"
 #include "world.h"
 
+#include "kit/opengl.h"
+
 namespace {
 
 struct Box {

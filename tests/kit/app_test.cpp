@@ -2,16 +2,29 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "gl_window.h"
 #include "kit/app.h"
+#include "kit/signals.h"
 
 using namespace kit::app;
 
 namespace {
+
+// The window's size as the window system holds it: the X server's own record on X11; SDL's
+// elsewhere (the offscreen driver has no window system behind it).
+std::array<int, 2> systemWindowSize() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) == "x11") return testing_support::xWindowSize();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
+    return {w, h};
+}
 
 struct Recorder : AppBasic {
     std::vector<int> ownKeys;
@@ -124,7 +137,7 @@ TEST(Launch, FullScreenSwitchesOnlyWhenTheFlagDiffersAndNeverWaits) {
     w->setFullScreen(true);
     EXPECT_TRUE(w->isFullScreen());
     testing_support::dispatchFor(launched.launch(), 0.3);
-    const auto real = testing_support::xWindowSize();
+    const auto real = systemWindowSize();
     EXPECT_EQ(getWindowWidth(), real[0]);
     EXPECT_EQ(getWindowHeight(), real[1]);
     w->setFullScreen(false);
@@ -141,7 +154,7 @@ TEST(Launch, ANewSizeFromTheWindowSystemIsReadAndReportedOnce) {
     for (auto [w, h] : {std::pair{640, 180}, {300, 900}, {400, 300}}) {
         ASSERT_TRUE(testing_support::resizeWindow(launched.launch(), w, h)) << w << "x" << h;
         testing_support::dispatchFor(launched.launch(), 0.1);
-        EXPECT_EQ(testing_support::xWindowSize(), (std::array<int, 2>{w, h}));
+        EXPECT_EQ(systemWindowSize(), (std::array<int, 2>{w, h}));
     }
     EXPECT_EQ(app->resizes, before + 3);
 }

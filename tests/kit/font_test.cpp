@@ -7,6 +7,7 @@
 #include "gl_window.h"
 #include "kit/font.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 
 using namespace kit;
 

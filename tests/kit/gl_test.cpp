@@ -2,6 +2,7 @@
 
 #include "gl_window.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 
 using namespace kit;
 using testing_support::readPixel;

@@ -9,6 +9,7 @@
 #include "gl_window.h"
 #include "kit/gl.h"
 #include "kit/mesh.h"
+#include "kit/opengl.h"
 
 using namespace kit;
 using testing_support::describe;

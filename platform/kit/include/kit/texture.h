@@ -1,8 +1,6 @@
 // Images decoded from data sources, and OpenGL textures made from them.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,18 +42,20 @@ ImageSourceRef loadImage(const DataSourceRef& source, ImageSource::Options optio
 namespace gl {
 
 // A shared handle to a 2D texture: copies refer to the same texture, which goes with the last copy.
+// Targets, filters and formats are OpenGL's values (GL_TEXTURE_2D, GL_LINEAR, ...: kit/opengl.h
+// names them); this header leaves the GL entry points to the files that call OpenGL themselves.
 class Texture {
 public:
     struct Format {
-        GLenum target = GL_TEXTURE_2D;
-        GLenum wrapS = GL_CLAMP_TO_EDGE, wrapT = GL_CLAMP_TO_EDGE;
-        GLenum minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+        std::uint32_t target = 0x0DE1;                       // GL_TEXTURE_2D
+        std::uint32_t wrapS = 0x812F, wrapT = 0x812F;        // GL_CLAMP_TO_EDGE
+        std::uint32_t minFilter = 0x2601, magFilter = 0x2601;  // GL_LINEAR
         bool mipmapping = false;
-        GLint internalFormat = -1;  // -1: GL_RGBA8, the layout of every decoded image
+        std::int32_t internalFormat = -1;  // -1: GL_RGBA8, the layout of every decoded image
 
-        void setWrap(GLenum s, GLenum t) { wrapS = s, wrapT = t; }
-        void setMinFilter(GLenum f) { minFilter = f; }
-        void setMagFilter(GLenum f) { magFilter = f; }
+        void setWrap(std::uint32_t s, std::uint32_t t) { wrapS = s, wrapT = t; }
+        void setMinFilter(std::uint32_t f) { minFilter = f; }
+        void setMagFilter(std::uint32_t f) { magFilter = f; }
         void enableMipmapping(bool on = true) { mipmapping = on; }
     };
 
@@ -69,16 +69,16 @@ public:
     explicit operator bool() const { return bool(obj_); }
     void reset() { obj_.reset(); }
 
-    GLuint getId() const;
-    GLenum getTarget() const;
+    std::uint32_t getId() const;
+    std::uint32_t getTarget() const;
     int getWidth() const;
     int getHeight() const;
 
-    void setMinFilter(GLenum filter);
-    void setMagFilter(GLenum filter);
+    void setMinFilter(std::uint32_t filter);
+    void setMagFilter(std::uint32_t filter);
 
-    void bind(GLuint unit = 0) const;
-    void unbind(GLuint unit = 0) const;
+    void bind(std::uint32_t unit = 0) const;
+    void unbind(std::uint32_t unit = 0) const;
     // Switches the texture target on and binds the texture to unit 0.
     void enableAndBind() const;
     // Switches the texture target off again.
@@ -86,7 +86,7 @@ public:
 
     // Replaces a region's pixels: one byte per component in `format` (GL_RGBA, GL_ALPHA, ...), rows
     // from the top.
-    void update(int x, int y, int width, int height, GLenum format, const void* pixels);
+    void update(int x, int y, int width, int height, std::uint32_t format, const void* pixels);
 
     struct Obj;  // the GL object behind the handle
 

@@ -1,9 +1,8 @@
-// OpenGL state helpers, matrices, textured quads, frame buffers and shader programs.
-// Includes the GL entry points (libepoxy), so users of the kit may also call OpenGL directly.
+// OpenGL state helpers, matrices, textured quads, frame buffers and shader programs. The GL entry
+// points themselves are in kit/opengl.h, for the files that call OpenGL directly.
 #pragma once
 
-#include <epoxy/gl.h>
-
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -110,10 +109,10 @@ public:
 
     explicit operator bool() const { return bool(obj_); }
     void reset() { obj_.reset(); }
-    GLuint getHandle() const;
+    std::uint32_t getHandle() const;
     void bind() const;
     static void unbind();
-    GLint getUniformLocation(const std::string& name) const;
+    int getUniformLocation(const std::string& name) const;
     void uniform(const std::string& name, int value);
     void uniform(const std::string& name, float value);
     void uniform(const std::string& name, const Vec2f& value);

@@ -2,8 +2,6 @@
 // and the console.
 #pragma once
 
-#include <boost/signals2/signal.hpp>
-
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -12,7 +10,14 @@
 #include "kit/math.h"
 #include "kit/resources.h"
 
-union SDL_Event;
+namespace kit::platform {
+struct Event;
+}
+// The connections the window's signals hand out; kit/signals.h brings the whole type, for the
+// files that connect.
+namespace boost::signals2 {
+class connection;
+}
 
 namespace kit::app {
 
@@ -125,9 +130,6 @@ struct FullScreenOptions {
 
 class Window {
 public:
-    using KeySignal = boost::signals2::signal<void(KeyEvent&)>;
-    using MouseSignal = boost::signals2::signal<void(MouseEvent&)>;
-
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -144,7 +146,7 @@ public:
     // the window system's report.
     void setFullScreen(bool fullScreen, const FullScreenOptions& options = FullScreenOptions());
     void setTitle(const std::string& title);
-    bool isValid() const { return sdlWindow_ != nullptr; }
+    bool isValid() const { return platformWindow_ != nullptr; }
 
     // Handlers are called in connection order until one marks the event handled.
     boost::signals2::connection connectKeyDown(const std::function<void(KeyEvent&)>& f);
@@ -166,8 +168,8 @@ public:
 private:
     friend class Launch;
     friend class App;
-    Window(void* sdlWindow, App* app) : sdlWindow_(sdlWindow), app_(app) {}
-    void invalidate() { sdlWindow_ = nullptr; }
+    Window(void* platformWindow, App* app);
+    void invalidate() { platformWindow_ = nullptr; }
     // Takes a reported size; a new one is passed on to the application's resize() once the waiting
     // window messages have been handled.
     void takeSize(int width, int height);
@@ -176,15 +178,15 @@ private:
     void applyFullScreen();
     bool resized_ = false;
     bool wantFullScreen_ = false, switchPending_ = false;
-    void* sdlWindow_;  // null once the window is gone
+    void* platformWindow_;  // null once the window is gone
     App* app_;
     unsigned long x11Window_ = 0;  // the X window, when the window system is X11
     int width_ = 0, height_ = 0;
     int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to return to from full screen
     int windowedX_ = 0, windowedY_ = 0;
     bool coversDisplay_ = false;  // full screen made by the kit, where no window manager runs
-    KeySignal keyDown_, keyUp_;
-    MouseSignal mouseDown_, mouseUp_, mouseDrag_, mouseMove_;
+    struct Signals;  // the key and mouse signals, kept out of this header
+    std::unique_ptr<Signals> signals_;
 };
 using WindowRef = std::shared_ptr<Window>;
 
@@ -318,7 +320,7 @@ public:
 
 private:
     void close();
-    void dispatch(const SDL_Event& e);
+    void dispatch(const platform::Event& e);
     AppBasic* app_;
     std::string program_;
     void* window_ = nullptr;
