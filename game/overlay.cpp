@@ -7,6 +7,7 @@
 #include "game.h"
 #include "kit/app.h"
 #include "kit/gl.h"
+#include "kit/opengl.h"
 #include "stats.h"
 
 using namespace kit;
