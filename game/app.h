@@ -17,6 +17,3 @@ public:
 };
 
 }  // namespace trov
-
-// Switches the window between windowed and full-screen mode.
-void setAppFullScreen(bool fullScreen, const kit::app::FullScreenOptions& options);

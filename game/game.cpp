@@ -4,7 +4,6 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "app.h"
 #include "kit/app.h"
 #include "kit/resources.h"
 #include "kit/texture.h"
@@ -157,6 +156,7 @@ void stepGame(float dt) {
     if (gGame->world) gGame->world->update(dt);
     if (gGame->state == CREDITS) {
         gGame->creditsTime += double(dt);
-        if (gGame->creditsTime >= 2.0) gApp->quit();
+        // gApp, reached through the kit so that the round's rules need not know the application's class.
+        if (gGame->creditsTime >= 2.0) kit::app::getApp()->quit();
     }
 }

@@ -11,6 +11,10 @@ class btDiscreteDynamicsWorld;
 class btSequentialImpulseConstraintSolver;
 struct btDbvtBroadphase;
 
+namespace kit::app {
+struct FullScreenOptions;
+}  // namespace kit::app
+
 namespace trov {
 class App;
 class Input;
@@ -23,6 +27,10 @@ struct Stats;
 extern trov::App* gApp;
 extern Game* gGame;
 extern Stats* gStats;
+
+// Switches the window between windowed and full-screen mode; defined with the application, declared
+// here so that the game and its keys can switch without knowing the application's class.
+void setAppFullScreen(bool fullScreen, const kit::app::FullScreenOptions& options);
 
 // Timing of the fixed-step loop: every step is 1 ms of game time, at most 16 a frame.
 extern std::int32_t gLastTimeMs;

@@ -1,6 +1,5 @@
 #include "input.h"
 
-#include "app.h"
 #include "game.h"
 #include "gamepad/gamepad.h"
 #include "player.h"
