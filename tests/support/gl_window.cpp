@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <cstdlib>
@@ -74,7 +75,9 @@ std::string describe(const Rgba& p) {
     return out.str();
 }
 
-void saveFrame(const std::string& path) {
+void saveFrame(const std::string& name) {
+    // Into the test's temporary folder, never the working directory (a source tree, often).
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
     int w = kit::app::getWindowWidth(), h = kit::app::getWindowHeight();
     std::vector<std::uint8_t> rows(std::size_t(w) * h * 4);
     glReadBuffer(GL_BACK);

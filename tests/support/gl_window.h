@@ -19,8 +19,9 @@ Rgba readPixel(int x, int y);
 bool near(const Rgba& a, const Rgba& b, int tolerance = 2);
 std::string describe(const Rgba& p);
 
-// Writes the back buffer to a PNG file, for looking at a failing frame.
-void saveFrame(const std::string& path);
+// Writes the back buffer to a PNG file, for looking at a failing frame. A bare name goes into the
+// temporary folder ($TMPDIR, else /tmp); a full path stays as it is.
+void saveFrame(const std::string& name);
 
 // The size that the X server gives the application's window, asked of the server itself.
 std::array<int, 2> xWindowSize();
