@@ -124,7 +124,7 @@ TEST(Launch, FullScreenSwitchesOnlyWhenTheFlagDiffersAndNeverWaits) {
     w->setFullScreen(true);
     EXPECT_TRUE(w->isFullScreen());
     testing_support::dispatchFor(launched.launch(), 0.3);
-    const auto real = testing_support::xWindowSize();
+    const auto real = testing_support::windowSystemSize();
     EXPECT_EQ(getWindowWidth(), real[0]);
     EXPECT_EQ(getWindowHeight(), real[1]);
     w->setFullScreen(false);
@@ -141,7 +141,7 @@ TEST(Launch, ANewSizeFromTheWindowSystemIsReadAndReportedOnce) {
     for (auto [w, h] : {std::pair{640, 180}, {300, 900}, {400, 300}}) {
         ASSERT_TRUE(testing_support::resizeWindow(launched.launch(), w, h)) << w << "x" << h;
         testing_support::dispatchFor(launched.launch(), 0.1);
-        EXPECT_EQ(testing_support::xWindowSize(), (std::array<int, 2>{w, h}));
+        EXPECT_EQ(testing_support::windowSystemSize(), (std::array<int, 2>{w, h}));
     }
     EXPECT_EQ(app->resizes, before + 3);
 }
