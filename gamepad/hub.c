@@ -1,5 +1,5 @@
 /* Named-event hubs: the shared hub and the operations every hub carries. */
-#include "gamepad.h"
+#include "gamepad/gamepad.h"
 #include "internal.h"
 
 #include <stdlib.h>

@@ -2,7 +2,7 @@
 #ifndef TROV_GAMEPAD_INTERNAL_H
 #define TROV_GAMEPAD_INTERNAL_H
 
-#include "gamepad.h"
+#include "gamepad/gamepad.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,5 +1,5 @@
 /* Controller scan and polling over the joystick interface. */
-#include "gamepad.h"
+#include "gamepad/gamepad.h"
 #include "internal.h"
 
 #include <stdlib.h>

@@ -276,7 +276,7 @@ TEST_F(Keys, FSwitchesTheScreenModeAndPutsBothPlayersBackOnTheirHalves) {
     // drawing into the window it really has.
     testing_support::dispatchFor(launched->launch(), 0.3);
     const int w = kit::app::getWindowWidth(), h = kit::app::getWindowHeight();
-    EXPECT_EQ(testing_support::xWindowSize(), (std::array<int, 2>{w, h}));
+    EXPECT_EQ(testing_support::windowSystemSize(), (std::array<int, 2>{w, h}));
     for (trov::Player* p : {p1, p2}) {
         EXPECT_EQ(p->cursorX, float(w / 4));
         EXPECT_EQ(p->cursorY, float(h / 2));

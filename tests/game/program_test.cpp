@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -82,15 +83,22 @@ TEST(Program, ADisplayThatCannotBeOpenedIsNamed) {
     EXPECT_EQ(run.err, "trov: Could not open the X11 display \":7391\"\n");
 }
 
-TEST(Program, ClosedBySignalItShutsDownAndExitsWithZero) {
+// One case a signal, so that the three runs, each seconds long, can go side by side.
+class ClosedBySignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(ClosedBySignal, ItShutsDownAndExitsWithZero) {
     // SIGINT and SIGTERM become a quit request, and so does SIGHUP (the terminal closed): each ends
     // the loop like closing the window, through the shutdown. Leaks are checked in the tests that run
     // the same set-up and shutdown in process, and by the run below.
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        Outcome run = runGame({"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, 3.0, signal);
-        EXPECT_EQ(run.status, 0) << "signal " << signal << ": " << run.err;
-    }
+    const int signal = GetParam();
+    Outcome run = runGame({"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, 3.0, signal);
+    EXPECT_EQ(run.status, 0) << "signal " << signal << ": " << run.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, ClosedBySignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 TEST(Program, RunByHandWithoutOptionsItEndsCleanly) {
     // As a developer starts the sanitizer build: no options for the sanitizers at all.

@@ -219,13 +219,14 @@ TEST_F(Round, FromTheTitleThroughAMatchAndAWinToTheCreditsAndTheEnd) {
     look("credits");
     expectPictures(&gGame->creditsTexture, &gGame->creditsTexture, "credits");
     // A turn's frame runs before the messages it then handles, so the credits clock starts with the
-    // next turn: its 2000th step reaches 2.0 s.
-    int steps = 0;
+    // next turn. Frames of 16 ms run 16 steps each (the most a frame runs), so the 2.0 s come in the
+    // 125th frame; the exact step is pinned by the loop's own tests.
+    int frames = 0;
     bool going = true;
-    while (going && steps < 5000) {
-        going = turn(1);
-        ++steps;
+    while (going && frames < 500) {
+        going = turn(16);
+        ++frames;
     }
     EXPECT_FALSE(going);
-    EXPECT_EQ(steps, 2000);
+    EXPECT_EQ(frames, 125);
 }

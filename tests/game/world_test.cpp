@@ -605,7 +605,7 @@ protected:
 TEST_F(BoardDrawing, EveryCubeIsDrawnInItsColourUnderTheBoardsOrientation) {
     // The first layout is one slab in the plane z = 5: the front faces all show.
     drawBoard();
-    testing_support::saveFrame("/tmp/board_level0.png");
+    testing_support::saveFrame("board_level0.png");
     for (WorldCube* cube : cubes())
         EXPECT_TRUE(shows(pixelOf(cube->position), cube->colorIndex)) << "cube " << cube->gridX << "," << cube->gridY;
 

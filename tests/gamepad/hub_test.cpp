@@ -1,6 +1,6 @@
 // Event hubs: matching, order, results, growth, snapshot and removal, including from callbacks.
 #include "gamepad/gamepad.h"
-#include "gamepad/internal.h"
+#include "internal.h"
 
 #include <gtest/gtest.h>
 

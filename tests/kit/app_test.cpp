@@ -16,16 +16,6 @@ using namespace kit::app;
 
 namespace {
 
-// The window's size as the window system holds it: the X server's own record on X11; SDL's
-// elsewhere (the offscreen driver has no window system behind it).
-std::array<int, 2> systemWindowSize() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::string(driver) == "x11") return testing_support::xWindowSize();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
-    return {w, h};
-}
-
 struct Recorder : AppBasic {
     std::vector<int> ownKeys;
     int setups = 0, resizes = 0, shutdowns = 0;
@@ -137,7 +127,7 @@ TEST(Launch, FullScreenSwitchesOnlyWhenTheFlagDiffersAndNeverWaits) {
     w->setFullScreen(true);
     EXPECT_TRUE(w->isFullScreen());
     testing_support::dispatchFor(launched.launch(), 0.3);
-    const auto real = systemWindowSize();
+    const auto real = testing_support::windowSystemSize();
     EXPECT_EQ(getWindowWidth(), real[0]);
     EXPECT_EQ(getWindowHeight(), real[1]);
     w->setFullScreen(false);
@@ -154,7 +144,7 @@ TEST(Launch, ANewSizeFromTheWindowSystemIsReadAndReportedOnce) {
     for (auto [w, h] : {std::pair{640, 180}, {300, 900}, {400, 300}}) {
         ASSERT_TRUE(testing_support::resizeWindow(launched.launch(), w, h)) << w << "x" << h;
         testing_support::dispatchFor(launched.launch(), 0.1);
-        EXPECT_EQ(systemWindowSize(), (std::array<int, 2>{w, h}));
+        EXPECT_EQ(testing_support::windowSystemSize(), (std::array<int, 2>{w, h}));
     }
     EXPECT_EQ(app->resizes, before + 3);
 }

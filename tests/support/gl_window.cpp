@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <cstdlib>
@@ -31,11 +32,16 @@ Rgba readPixel(int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-std::array<int, 2> xWindowSize() {
+std::array<int, 2> windowSystemSize() {
     SDL_Window* window = SDL_GL_GetCurrentWindow();
+    if (!window) return {0, 0};
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {0, 0};
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return {w, h};
+    }
     XWindowAttributes a{};
     if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) return {0, 0};
     return {a.width, a.height};
@@ -74,7 +80,9 @@ std::string describe(const Rgba& p) {
     return out.str();
 }
 
-void saveFrame(const std::string& path) {
+void saveFrame(const std::string& name) {
+    // Into the test's temporary folder, never the working directory (a source tree, often).
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
     int w = kit::app::getWindowWidth(), h = kit::app::getWindowHeight();
     std::vector<std::uint8_t> rows(std::size_t(w) * h * 4);
     glReadBuffer(GL_BACK);

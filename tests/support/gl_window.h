@@ -19,11 +19,13 @@ Rgba readPixel(int x, int y);
 bool near(const Rgba& a, const Rgba& b, int tolerance = 2);
 std::string describe(const Rgba& p);
 
-// Writes the back buffer to a PNG file, for looking at a failing frame.
-void saveFrame(const std::string& path);
+// Writes the back buffer to a PNG file, for looking at a failing frame. A bare name goes into the
+// temporary folder ($TMPDIR, else /tmp); a full path stays as it is.
+void saveFrame(const std::string& name);
 
-// The size that the X server gives the application's window, asked of the server itself.
-std::array<int, 2> xWindowSize();
+// The size that the window system gives the application's window, asked of the system itself: of the
+// X server on X11, of SDL's own window on a driver without a server (offscreen).
+std::array<int, 2> windowSystemSize();
 // Resizes the window from outside, as a window manager or the player would, and handles window
 // messages until the kit reports the new size (false if it has not within two seconds).
 bool resizeWindow(kit::app::Launch& launch, int width, int height);

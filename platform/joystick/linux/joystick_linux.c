@@ -139,7 +139,13 @@ static void readDriver(uint32_t joyId, char *name, size_t size)
         return;
     target[n] = '\0';
     const char *base = strrchr(target, '/');
-    snprintf(name, size, "%s", base ? base + 1 : target);
+    const char *driver = base ? base + 1 : target;
+    /* Cut to fit; no driver's name comes near the limit, and a cut one matches none. */
+    size_t len = strlen(driver);
+    if (len >= size)
+        len = size - 1;
+    memcpy(name, driver, len);
+    name[len] = '\0';
 }
 
 static void closeSlot(Slot *slot)
