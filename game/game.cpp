@@ -22,9 +22,7 @@ std::future<ImageSourceRef> decodePicture(const char* name, int id) {
     return std::async(std::launch::async, [name, id] { return loadImage(app::loadResource(name, id, "CI_TEX")); });
 }
 
-gl::Texture upload(std::future<ImageSourceRef>& decoded) {
-    return gl::Texture(decoded.get(), gl::Texture::Format());
-}
+gl::Texture upload(std::future<ImageSourceRef>& decoded) { return gl::Texture(decoded.get(), gl::Texture::Format()); }
 
 }  // namespace
 
@@ -137,7 +135,8 @@ void fitToWindow() {
 void fitFrameBuffer() {
     const float scale = app::getWindow()->getContentScale();
     const int w = int(scale * float(app::getWindowWidth())), h = int(scale * float(app::getWindowHeight()));
-    if (!gGame->fbo || gGame->fbo.getWidth() != w || gGame->fbo.getHeight() != h) gGame->fbo = windowFbo(gGame->fboFormat);
+    if (!gGame->fbo || gGame->fbo.getWidth() != w || gGame->fbo.getHeight() != h)
+        gGame->fbo = windowFbo(gGame->fboFormat);
 }
 
 }  // namespace trov

@@ -11,7 +11,7 @@
 namespace trov {
 class ObjectData;
 class Player;
-}
+}  // namespace trov
 
 struct World;
 
@@ -40,7 +40,7 @@ struct Game {
     std::vector<trov::ObjectData*> objects;
     trov::Player* player1 = nullptr;  // left half
     trov::Player* player2 = nullptr;  // right half
-    World* world = nullptr;  // the board
+    World* world = nullptr;           // the board
     kit::gl::Fbo fbo;
     kit::gl::Fbo::Format fboFormat;
     kit::gl::Texture titleTexture;

@@ -8,9 +8,11 @@ namespace trov {
 namespace {
 
 // Short names, so that a layout's rows stay readable.
-constexpr CubeColor WH = CUBE_WHITE, NB = CUBE_NEAR_BLACK, L1 = CUBE_P1_LIGHT, L2 = CUBE_P2_LIGHT,
-                    D1 = CUBE_P1_DARK, D2 = CUBE_P2_DARK;
+constexpr CubeColor WH = CUBE_WHITE, NB = CUBE_NEAR_BLACK, L1 = CUBE_P1_LIGHT, L2 = CUBE_P2_LIGHT, D1 = CUBE_P1_DARK,
+                    D2 = CUBE_P2_DARK;
 
+// A row of each table holds the cubes of one x.
+// clang-format off
 // Level 0: 15 cubes.
 constexpr LevelEntry kLevel0[] = {
     {L1, {2, 4, 5}},
@@ -103,6 +105,7 @@ constexpr LevelEntry kLevel4[] = {
     {NB, {9, 5, 3}}, {D2, {9, 5, 4}}, {D2, {9, 5, 5}}, {D2, {9, 5, 6}}, {NB, {9, 5, 7}},
     {L2, {10, 5, 4}}, {L2, {10, 5, 5}}, {L2, {10, 5, 6}},
 };
+// clang-format on
 
 constexpr std::span<const LevelEntry> kLevels[] = {kLevel0, kLevel1, kLevel2, kLevel3, kLevel4};
 static_assert(sizeof(kLevels) / sizeof(kLevels[0]) == kLevelCount);

@@ -45,7 +45,8 @@ void drawDebugOverlay() {
     gl::disableDepthWrite();
     gl::enableAlphaBlending(false);
     glColor4f(1, 1, 1, 1);
-    if (gStats->font) gStats->font->drawStringWrapped(text, gStats->textBox, Vec2f(0, 0), gl::TextureFont::DrawOptions());
+    if (gStats->font)
+        gStats->font->drawStringWrapped(text, gStats->textBox, Vec2f(0, 0), gl::TextureFont::DrawOptions());
     gl::disableAlphaBlending();
     gl::enableDepthRead();
     gl::enableDepthWrite();

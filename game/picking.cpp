@@ -42,7 +42,8 @@ public:
                 const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
                 inv[i][j] = (m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]) / det;
             }
-        const float o[3] = {ray.origin.x - board.at(0, 3), ray.origin.y - board.at(1, 3), ray.origin.z - board.at(2, 3)};
+        const float o[3] = {ray.origin.x - board.at(0, 3), ray.origin.y - board.at(1, 3),
+                            ray.origin.z - board.at(2, 3)};
         const float d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
         for (int i = 0; i < 3; ++i) {
             origin_[i] = inv[i][0] * o[0] + inv[i][1] * o[1] + inv[i][2] * o[2];

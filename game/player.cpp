@@ -73,9 +73,8 @@ Player::Player(const int& index_) : index(index_) {
     const int w = app::getWindowWidth(), h = app::getWindowHeight();
     cursorX = float(w / 4);
     cursorY = float(h / 2);
-    cursorTexture = index == 0
-                        ? gl::Texture(loadImage(app::loadResource("../resources/cursor_p1.png", 148, "CI_TEX")))
-                        : gl::Texture(loadImage(app::loadResource("../resources/cursor_p2.png", 149, "CI_TEX")));
+    cursorTexture = index == 0 ? gl::Texture(loadImage(app::loadResource("../resources/cursor_p1.png", 148, "CI_TEX")))
+                               : gl::Texture(loadImage(app::loadResource("../resources/cursor_p2.png", 149, "CI_TEX")));
     // The 16-pixel image is blown up to the cursor's size in sharp blocks.
     cursorTexture.setMinFilter(GL_NEAREST);
     cursorTexture.setMagFilter(GL_NEAREST);
@@ -165,8 +164,8 @@ void drawSelectionFace(const Vec3f& normal, WorldCube* cube, RenderData* face, b
     const Vec3f p = out(out(cube->position, 0.5f), 0.0001f);
     // Turn the square's front (+z) to the normal; the half turn for -z, which the two angles miss.
     const float halfPi = 1.5707964f;
-    Quatf r = Quatf(float(-double(normal.y) * double(halfPi)), float(double(normal.x) * double(halfPi)), 0) *
-              cube->rotation;
+    Quatf r =
+        Quatf(float(-double(normal.y) * double(halfPi)), float(double(normal.x) * double(halfPi)), 0) * cube->rotation;
     if (normal.z == -1.0f) r = Quatf(0, 3.1415927f, 0) * r;
 
     glColor4f(face->color.r, face->color.g, face->color.b, face->color.a);

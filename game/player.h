@@ -66,8 +66,8 @@ public:
     std::int32_t index;
     PlayerCam cam;
     kit::gl::Texture cursorTexture;
-    float cursorX;  // pixels from the left edge of the player's half
-    float cursorY;  // pixels from the top edge
+    float cursorX;         // pixels from the left edge of the player's half
+    float cursorY;         // pixels from the top edge
     float cursorVelX = 0;  // pixels per 1 ms step
     float cursorVelY = 0;
     RenderData* selectFace = nullptr;  // owned

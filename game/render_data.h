@@ -25,8 +25,7 @@ public:
     // image (so a GL context must be current), then adds the mesh's vertex and triangle counts to
     // gStats. Throws the kit's exception for a mesh or image that cannot be read; nothing has been
     // counted then.
-    RenderData(const kit::DataSourceRef& meshSource, const kit::ColorA& color,
-               const kit::DataSourceRef& textureSource);
+    RenderData(const kit::DataSourceRef& meshSource, const kit::ColorA& color, const kit::DataSourceRef& textureSource);
     // Takes the counts back from gStats.
     virtual ~RenderData();
     RenderData(const RenderData&) = delete;

@@ -14,9 +14,10 @@ Stats::Stats() {
     if (!app::getWindow()) return;
     Font face(app::loadResource("../resources/ProggySquare.ttf", 129, "CI_FONT"), 24.0f);
     font = gl::TextureFont::create(
-        face, gl::TextureFont::Format().textureWidth(1024).textureHeight(1024).premultiply(false).enableMipmapping(false),
+        face,
+        gl::TextureFont::Format().textureWidth(1024).textureHeight(1024).premultiply(false).enableMipmapping(false),
         gl::TextureFont::defaultChars());
     // Laid out once against the start-up window; a later switch to full screen keeps this box.
-    textBox = Rectf(40, float(double(face.getAscent()) + 20.0), float(app::getWindowWidth()),
-                    float(app::getWindowHeight()));
+    textBox =
+        Rectf(40, float(double(face.getAscent()) + 20.0), float(app::getWindowWidth()), float(app::getWindowHeight()));
 }

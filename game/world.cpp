@@ -18,9 +18,7 @@ using namespace kit;
 
 namespace {
 
-audio::SourceRef loadSound(const char* name, int id) {
-    return audio::load(app::loadResource(name, id, "CI_AUDIO"));
-}
+audio::SourceRef loadSound(const char* name, int id) { return audio::load(app::loadResource(name, id, "CI_AUDIO")); }
 
 }  // namespace
 
@@ -52,9 +50,8 @@ World::World() {
     spinBody = new trov::ObjectData(nullptr, body, Vec3f(0, 0, 0), Quatf(), Vec3f(1, 1, 1));
     body->rigidBody->setDamping(0.0f, 0.5f);
 
-    grid.assign(std::size_t(size),
-                std::vector<std::vector<trov::WorldCube*>>(std::size_t(size),
-                                                           std::vector<trov::WorldCube*>(std::size_t(size), nullptr)));
+    grid.assign(std::size_t(size), std::vector<std::vector<trov::WorldCube*>>(
+                                       std::size_t(size), std::vector<trov::WorldCube*>(std::size_t(size), nullptr)));
     // A layout or a sound that cannot be loaded leaves the constructor; what stands goes with it.
     try {
         buildLevel();
@@ -97,8 +94,8 @@ void World::addCube(const Cell& cell, CubeColor colour) {
     const Vec3f position(float(double((origin.x - float(half)) + float(cell.x)) * 1.2),
                          float(double((origin.y - float(half)) + float(cell.y)) * 1.2),
                          float(double((origin.z - float(half)) + float(cell.z)) * 1.2));
-    auto* look = new trov::RenderData(app::loadResource("../resources/cube.obj", 130, "CI_OBJ"), trov::cubeColor(colour),
-                                      DataSourceRef());
+    auto* look = new trov::RenderData(app::loadResource("../resources/cube.obj", 130, "CI_OBJ"),
+                                      trov::cubeColor(colour), DataSourceRef());
     auto* cube = new trov::WorldCube(look, position, cell.x, cell.y, cell.z, colour);
     look->outline = 0.2f;
     grid[cell.x][cell.y][cell.z] = cube;

@@ -75,9 +75,9 @@ struct World {
     // [x][y][z]; null is an empty cell. Owns its cubes.
     std::vector<std::vector<std::vector<trov::WorldCube*>>> grid;
     std::vector<trov::WorldCube*> matchList;  // scratch of floodFill; empty between placements
-    kit::audio::SourceRef placeSound;  // a placement without a match
-    kit::audio::SourceRef matchSound;  // a placement with a match
-    kit::audio::SourceRef spareSound;  // loaded with the others, never played
+    kit::audio::SourceRef placeSound;         // a placement without a match
+    kit::audio::SourceRef matchSound;         // a placement with a match
+    kit::audio::SourceRef spareSound;         // loaded with the others, never played
 
 private:
     // The cell beside the face, or false when it lies outside the board or holds a cube.

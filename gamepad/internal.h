@@ -9,7 +9,7 @@ extern "C" {
 #endif
 
 /* A hub with no listeners and room for one. */
-PadEventHub *padMakeHub(void *owner);
+PadEventHub* padMakeHub(void* owner);
 
 #ifdef __cplusplus
 }

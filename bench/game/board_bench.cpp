@@ -96,7 +96,8 @@ void BM_StepLevel4TwoPicks(benchmark::State& state) {
         gInput1->pollGamepads();
         gInput2->pollGamepads();
         gPhysicsWorld->stepSimulation(0.001f, 1, 0.016f);
-        for (trov::Player* p : players) benchmark::DoNotOptimize(world().pickFace(p->pickRay, p->hitCube, p->hitNormal));
+        for (trov::Player* p : players)
+            benchmark::DoNotOptimize(world().pickFace(p->pickRay, p->hitCube, p->hitNormal));
     }
     gGame->state = READY;
 }

@@ -7,22 +7,17 @@
 
 #include <benchmark/benchmark.h>
 
-static bool ignore(void *, const char *, void *, void *)
-{
-    return true;
-}
+static bool ignore(void*, const char*, void*, void*) { return true; }
 
-static bool listen(void *, const char *, void *payload, void *)
-{
+static bool listen(void*, const char*, void* payload, void*) {
     // Listeners as the game registers them, so that a change would cost a real firing.
-    PadDevice *d = static_cast<PadDevice *>(payload);
-    for (const char *event : {GAMEPAD_EVENT_BUTTON_DOWN, GAMEPAD_EVENT_BUTTON_UP, GAMEPAD_EVENT_AXIS_MOVED})
+    PadDevice* d = static_cast<PadDevice*>(payload);
+    for (const char* event : {GAMEPAD_EVENT_BUTTON_DOWN, GAMEPAD_EVENT_BUTTON_UP, GAMEPAD_EVENT_AXIS_MOVED})
         d->hub->addListener(d->hub, event, ignore, nullptr);
     return true;
 }
 
-static void PollTwoUnchangedPads(benchmark::State &state)
-{
+static void PollTwoUnchangedPads(benchmark::State& state) {
     joyScriptReset();
     JOYCAPSW caps{};
     caps.wXmax = caps.wYmax = caps.wZmax = caps.wRmax = caps.wUmax = 65535;
@@ -34,18 +29,15 @@ static void PollTwoUnchangedPads(benchmark::State &state)
     rest.dwPOV = JOY_POVCENTERED;
     joyScriptPlug(0, &caps, &rest);
     joyScriptPlug(1, &caps, &rest);
-    PadEventHub *shared = sharedPadHub();
+    PadEventHub* shared = sharedPadHub();
     shared->addListener(shared, GAMEPAD_EVENT_DEVICE_ATTACHED, listen, nullptr);
     startPads();
-    if (padDeviceCount != 2)
-        state.SkipWithError("the two controllers were not attached");
+    if (padDeviceCount != 2) state.SkipWithError("the two controllers were not attached");
 
     const long before = allocationCount();
-    for (auto _ : state)
-        pollPads();
+    for (auto _ : state) pollPads();
     const long allocated = allocationCount() - before;
     state.counters["allocations"] = static_cast<double>(allocated);
-    if (allocated != 0)
-        state.SkipWithError("pollPads allocated");
+    if (allocated != 0) state.SkipWithError("pollPads allocated");
 }
 BENCHMARK(PollTwoUnchangedPads);

@@ -4,13 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-static void ScanSixteenEmptyIds(benchmark::State &state)
-{
+static void ScanSixteenEmptyIds(benchmark::State& state) {
     startPads();
-    if (padDeviceCount != 0)
-        state.SkipWithError("a joystick is plugged in; unplug it to measure the empty scan");
-    for (auto _ : state)
-        scanPads();
+    if (padDeviceCount != 0) state.SkipWithError("a joystick is plugged in; unplug it to measure the empty scan");
+    for (auto _ : state) scanPads();
     state.counters["ids"] = joyGetNumDevs();
 }
 BENCHMARK(ScanSixteenEmptyIds)->Unit(benchmark::kMicrosecond);

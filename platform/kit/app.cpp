@@ -52,7 +52,8 @@ struct Window::Signals {
     MouseSignal mouseDown, mouseUp, mouseDrag, mouseMove;
 };
 
-Window::Window(void* platformWindow, App* app) : platformWindow_(platformWindow), app_(app), signals_(std::make_unique<Signals>()) {}
+Window::Window(void* platformWindow, App* app)
+    : platformWindow_(platformWindow), app_(app), signals_(std::make_unique<Signals>()) {}
 
 Window::~Window() = default;
 
@@ -97,9 +98,7 @@ bool Window::isFullScreen() const {
     return switchPending_ ? wantFullScreen_ : shownFullScreen();
 }
 
-bool Window::shownFullScreen() const {
-    return coversDisplay_ || platform::isSystemFullScreen(platformWindow_);
-}
+bool Window::shownFullScreen() const { return coversDisplay_ || platform::isSystemFullScreen(platformWindow_); }
 
 void Window::setFullScreen(bool fullScreen, const FullScreenOptions&) {
     if (!platformWindow_) throw ExcInvalidWindow();
@@ -129,9 +128,10 @@ void Window::applyFullScreen() {
     // Without a window manager nobody answers the platform's full-screen request, and it waits for the
     // answer on every switch; there the window simply takes the whole display, and gives it back.
     if (x11Window_ && (coversDisplay_ || !platform::hasWindowManager(platformWindow_)) &&
-        platform::placeX11Window(platformWindow_, x11Window_,
-                                 fullScreen ? screen : platform::Rect{windowedX_, windowedY_, windowedWidth_, windowedHeight_},
-                                 fullScreen)) {
+        platform::placeX11Window(
+            platformWindow_, x11Window_,
+            fullScreen ? screen : platform::Rect{windowedX_, windowedY_, windowedWidth_, windowedHeight_},
+            fullScreen)) {
         coversDisplay_ = fullScreen;
         return;
     }

@@ -168,8 +168,9 @@ GlyphImage readBitmap(const FT_Bitmap& bm) {
         std::uint8_t* dst = &img.alpha[std::size_t(r) * std::size_t(img.w)];
         for (int c = 0; c < img.w; ++c)
             dst[c] = gray ? std::uint8_t(bm.num_grays == 256 || bm.num_grays < 2 ? row[c]
-                                                                                : row[c] * 255 / (bm.num_grays - 1))
-                          : ((row[c >> 3] >> (7 - (c & 7))) & 1) ? 255 : 0;
+                                                                                 : row[c] * 255 / (bm.num_grays - 1))
+                     : ((row[c >> 3] >> (7 - (c & 7))) & 1) ? 255
+                                                            : 0;
     }
     return img;
 }
@@ -215,8 +216,8 @@ TextureFontRef TextureFont::create(const Font& font, const Format& format, const
     if (!font) throw FontLoadExc("Failed to make a texture font: no font");
     const int pw = format.getTextureWidth(), ph = format.getTextureHeight();
     if (pw < 1 || ph < 1)
-        throw FontLoadExc("Failed to make a texture font: atlas of " + std::to_string(pw) + " x " +
-                          std::to_string(ph) + " pixels");
+        throw FontLoadExc("Failed to make a texture font: atlas of " + std::to_string(pw) + " x " + std::to_string(ph) +
+                          " pixels");
 
     TextureFontRef tf(new TextureFont(font, format));
     FT_Face face = font.obj_->face;
@@ -292,8 +293,7 @@ TextureFontRef TextureFont::create(const Font& font, const Format& format, const
 TextureFontRef TextureFont::create(const Font& font) { return create(font, Format(), defaultChars()); }
 
 const TextureFont::Glyph* TextureFont::find(char32_t ch) const {
-    auto it = std::lower_bound(glyphs_.begin(), glyphs_.end(), ch,
-                               [](const Glyph& g, char32_t c) { return g.ch < c; });
+    auto it = std::lower_bound(glyphs_.begin(), glyphs_.end(), ch, [](const Glyph& g, char32_t c) { return g.ch < c; });
     return it != glyphs_.end() && it->ch == ch ? &*it : nullptr;
 }
 
@@ -346,7 +346,8 @@ void TextureFont::drawStringWrapped(const std::string& text, const Rectf& fitRec
             if (wordStart > 0 && wordStart < line->size()) {
                 // Move the word begun on this line down whole.
                 const float shift = (*line)[wordStart].x;
-                for (std::size_t i = wordStart; i < line->size(); ++i) next.push_back({(*line)[i].glyph, (*line)[i].x - shift});
+                for (std::size_t i = wordStart; i < line->size(); ++i)
+                    next.push_back({(*line)[i].glyph, (*line)[i].x - shift});
                 line->resize(wordStart);
                 pen -= shift;
             } else {

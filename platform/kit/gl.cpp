@@ -2,7 +2,6 @@
 
 #include "kit/opengl.h"
 
-
 #include <algorithm>
 #include <vector>
 
@@ -159,8 +158,9 @@ struct Fbo::Obj {
 Fbo::Fbo(int width, int height) : Fbo(width, height, Format()) {}
 
 Fbo::Fbo(int width, int height, const Format& format) {
-    if (width <= 0 || height <= 0) throw ExcFboUnsupported("Frame buffer of size " + std::to_string(width) +
-                                                            " x " + std::to_string(height) + " refused");
+    if (width <= 0 || height <= 0)
+        throw ExcFboUnsupported("Frame buffer of size " + std::to_string(width) + " x " + std::to_string(height) +
+                                " refused");
     auto o = std::make_shared<Obj>();
     o->width = width;
     o->height = height;

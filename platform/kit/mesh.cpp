@@ -105,7 +105,8 @@ ObjLoader::ObjLoader(const DataSourceRef& source, bool includeTexCoords) {
             std::vector<Corner> face;
             for (std::size_t k = next; k < next + corners; ++k) {
                 const tinyobj::index_t& idx = m.indices[k];
-                if (!inRange(idx.vertex_index, positions_.size())) fail(source, "a face names a vertex that does not exist");
+                if (!inRange(idx.vertex_index, positions_.size()))
+                    fail(source, "a face names a vertex that does not exist");
                 if (idx.normal_index != -1 && !inRange(idx.normal_index, normals_.size()))
                     fail(source, "a face names a normal that does not exist");
                 if (idx.texcoord_index != -1 && !inRange(idx.texcoord_index, texCoords_.size()))
@@ -231,7 +232,8 @@ void draw(const TriMesh& mesh) {
         glBindBuffer(GL_ARRAY_BUFFER, b->arrays);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions + normals + texCoords), nullptr, GL_STATIC_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(positions), mesh.getVertices().data());
-        if (normals) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(positions), GLsizeiptr(normals), mesh.getNormals().data());
+        if (normals)
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(positions), GLsizeiptr(normals), mesh.getNormals().data());
         if (texCoords)
             glBufferSubData(GL_ARRAY_BUFFER, GLintptr(positions + normals), GLsizeiptr(texCoords),
                             mesh.getTexCoords().data());

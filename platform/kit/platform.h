@@ -64,10 +64,10 @@ bool placeX11Window(void* window, unsigned long x11Window, const Rect& bounds, b
 // A window system message, in the kit's terms.
 struct Event {
     enum Type {
-        OTHER,        // nothing the kit acts on
-        QUIT,         // quit asked for, or the window's close button
-        SHAPE,        // the X window's new size: width, height
-        SIZE_CHANGED, // the window system's size changed; ask it for the size
+        OTHER,         // nothing the kit acts on
+        QUIT,          // quit asked for, or the window's close button
+        SHAPE,         // the X window's new size: width, height
+        SIZE_CHANGED,  // the window system's size changed; ask it for the size
         KEY_DOWN,
         KEY_UP,
         MOUSE_DOWN,

@@ -25,7 +25,8 @@ SDL_Window* sdl(void* w) { return static_cast<SDL_Window*>(w); }
 std::string noDisplayMessage(const char* x11, const char* wayland) {
     std::string asked;
     if (x11 && *x11) asked = std::string("the X11 display \"") + x11 + "\"";
-    if (wayland && *wayland) asked += (asked.empty() ? "" : " nor ") + std::string("the Wayland display \"") + wayland + "\"";
+    if (wayland && *wayland)
+        asked += (asked.empty() ? "" : " nor ") + std::string("the Wayland display \"") + wayland + "\"";
     if (asked.empty()) return "Could not open a display: no X11 or Wayland display found";
     return "Could not open " + asked;
 }
@@ -130,8 +131,9 @@ GlWindow openGlWindow(const std::string& title, int width, int height, int level
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                              height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_Window* window =
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {
             lastError = SDL_GetError();
             continue;

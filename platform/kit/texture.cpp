@@ -24,9 +24,8 @@ ImageSourceRef decodePng(const DataSource& src) {
     // that a header claiming a vast image costs no allocation of up to 4 GiB.
     if (std::uint64_t(image.width) * image.height * PNG_IMAGE_PIXEL_SIZE(image.format) > 0xFFFFFFFFu) {
         png_image_free(&image);
-        throw ImageIoExceptionFailedLoad("Failed to load image " + src.getName() + ": " +
-                                         std::to_string(image.width) + " x " + std::to_string(image.height) +
-                                         " pixels is too large");
+        throw ImageIoExceptionFailedLoad("Failed to load image " + src.getName() + ": " + std::to_string(image.width) +
+                                         " x " + std::to_string(image.height) + " pixels is too large");
     }
     std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
@@ -57,8 +56,7 @@ struct Texture::Obj {
     }
 };
 
-static std::shared_ptr<Texture::Obj> makeTexture(int width, int height, const Texture::Format& f,
-                                                 const void* rgba) {
+static std::shared_ptr<Texture::Obj> makeTexture(int width, int height, const Texture::Format& f, const void* rgba) {
     auto obj = std::make_shared<Texture::Obj>();
     obj->target = f.target;
     obj->width = width;

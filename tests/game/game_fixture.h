@@ -18,8 +18,8 @@ class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::app::App::setClock([this] { return now; });
-        launched = std::make_unique<testing_support::LaunchedApp>(new trov::App(), kit::app::RendererGl::AA_NONE,
-                                                                  "trov::App");
+        launched =
+            std::make_unique<testing_support::LaunchedApp>(new trov::App(), kit::app::RendererGl::AA_NONE, "trov::App");
         // Half a millisecond in, so that whole-millisecond readings never sit on a rounding edge.
         now += 0.0005;
     }

@@ -44,20 +44,32 @@ protected:
 const char* stateName(std::int32_t s) { return s >= 0 && s < 7 ? gGameStateNames[s] : "?"; }
 
 // Every key the game knows after the rules screen; the direction keys last.
-const int kTableKeys[] = {KeyEvent::KEY_TAB,   KeyEvent::KEY_ESCAPE, KeyEvent::KEY_SPACE, KeyEvent::KEY_1,
-                          KeyEvent::KEY_2,     KeyEvent::KEY_LEFTBRACKET, KeyEvent::KEY_RIGHTBRACKET,
-                          KeyEvent::KEY_g,     KeyEvent::KEY_r,     KeyEvent::KEY_a,     KeyEvent::KEY_d,
-                          KeyEvent::KEY_s,     KeyEvent::KEY_w,     KeyEvent::KEY_UP,    KeyEvent::KEY_DOWN,
-                          KeyEvent::KEY_RIGHT, KeyEvent::KEY_LEFT};
-const int kOtherKeys[] = {KeyEvent::KEY_x, KeyEvent::KEY_q, KeyEvent::KEY_0, KeyEvent::KEY_3,
+const int kTableKeys[] = {KeyEvent::KEY_TAB,
+                          KeyEvent::KEY_ESCAPE,
+                          KeyEvent::KEY_SPACE,
+                          KeyEvent::KEY_1,
+                          KeyEvent::KEY_2,
+                          KeyEvent::KEY_LEFTBRACKET,
+                          KeyEvent::KEY_RIGHTBRACKET,
+                          KeyEvent::KEY_g,
+                          KeyEvent::KEY_r,
+                          KeyEvent::KEY_a,
+                          KeyEvent::KEY_d,
+                          KeyEvent::KEY_s,
+                          KeyEvent::KEY_w,
+                          KeyEvent::KEY_UP,
+                          KeyEvent::KEY_DOWN,
+                          KeyEvent::KEY_RIGHT,
+                          KeyEvent::KEY_LEFT};
+const int kOtherKeys[] = {KeyEvent::KEY_x,      KeyEvent::KEY_q,  KeyEvent::KEY_0,      KeyEvent::KEY_3,
                           KeyEvent::KEY_RETURN, KeyEvent::KEY_F1, KeyEvent::KEY_LSHIFT, KeyEvent::KEY_UNKNOWN};
 const std::int32_t kPastRules[] = {READY, PLAYING, P1_WINS, P2_WINS, CREDITS};
 
 }  // namespace
 
 TEST_F(Keys, TheTitleAndRulesScreensTakeAnyKeyAndNothingElse) {
-    const int keys[] = {KeyEvent::KEY_ESCAPE, KeyEvent::KEY_f, KeyEvent::KEY_a, KeyEvent::KEY_LEFT, KeyEvent::KEY_1,
-                        KeyEvent::KEY_r,      KeyEvent::KEY_x, KeyEvent::KEY_F1};
+    const int keys[] = {KeyEvent::KEY_ESCAPE, KeyEvent::KEY_f, KeyEvent::KEY_a, KeyEvent::KEY_LEFT,
+                        KeyEvent::KEY_1,      KeyEvent::KEY_r, KeyEvent::KEY_x, KeyEvent::KEY_F1};
     for (int key : keys) {
         gGame->state = TITLE;
         drawFrame();  // a pick, so that a placement key could act
@@ -103,14 +115,14 @@ TEST_F(Keys, StateChangesFollowTheTable) {
         bool rebuilt;     // newRound ran
         int levelChange;  // Tab on the ready screen takes the next layout
     } rows[] = {
-        {READY, KeyEvent::KEY_SPACE, PLAYING, true, 0},    {PLAYING, KeyEvent::KEY_SPACE, PLAYING, false, 0},
-        {CREDITS, KeyEvent::KEY_SPACE, CREDITS, false, 0}, {P1_WINS, KeyEvent::KEY_SPACE, READY, true, 0},
-        {P2_WINS, KeyEvent::KEY_SPACE, READY, true, 0},    {READY, KeyEvent::KEY_TAB, READY, true, 1},
-        {PLAYING, KeyEvent::KEY_TAB, PLAYING, false, 0},   {P1_WINS, KeyEvent::KEY_TAB, P1_WINS, false, 0},
-        {CREDITS, KeyEvent::KEY_TAB, CREDITS, false, 0},   {PLAYING, KeyEvent::KEY_g, PLAYING, false, 0},
-        {READY, KeyEvent::KEY_r, READY, true, 0},          {PLAYING, KeyEvent::KEY_r, READY, true, 0},
-        {P1_WINS, KeyEvent::KEY_r, READY, true, 0},        {P2_WINS, KeyEvent::KEY_r, READY, true, 0},
-        {CREDITS, KeyEvent::KEY_r, READY, true, 0},        {READY, KeyEvent::KEY_ESCAPE, CREDITS, false, 0},
+        {READY, KeyEvent::KEY_SPACE, PLAYING, true, 0},     {PLAYING, KeyEvent::KEY_SPACE, PLAYING, false, 0},
+        {CREDITS, KeyEvent::KEY_SPACE, CREDITS, false, 0},  {P1_WINS, KeyEvent::KEY_SPACE, READY, true, 0},
+        {P2_WINS, KeyEvent::KEY_SPACE, READY, true, 0},     {READY, KeyEvent::KEY_TAB, READY, true, 1},
+        {PLAYING, KeyEvent::KEY_TAB, PLAYING, false, 0},    {P1_WINS, KeyEvent::KEY_TAB, P1_WINS, false, 0},
+        {CREDITS, KeyEvent::KEY_TAB, CREDITS, false, 0},    {PLAYING, KeyEvent::KEY_g, PLAYING, false, 0},
+        {READY, KeyEvent::KEY_r, READY, true, 0},           {PLAYING, KeyEvent::KEY_r, READY, true, 0},
+        {P1_WINS, KeyEvent::KEY_r, READY, true, 0},         {P2_WINS, KeyEvent::KEY_r, READY, true, 0},
+        {CREDITS, KeyEvent::KEY_r, READY, true, 0},         {READY, KeyEvent::KEY_ESCAPE, CREDITS, false, 0},
         {PLAYING, KeyEvent::KEY_ESCAPE, CREDITS, false, 0}, {P1_WINS, KeyEvent::KEY_ESCAPE, CREDITS, false, 0},
         {P2_WINS, KeyEvent::KEY_ESCAPE, CREDITS, false, 0}, {CREDITS, KeyEvent::KEY_ESCAPE, CREDITS, false, 0},
     };

@@ -122,7 +122,8 @@ TEST_F(Objects, UpdateReadsThePoseBackFromTheMotionStateAndSetRotationStopsTheBo
         EXPECT_NEAR(object.position.distance(Vec3f(pose.getOrigin().x(), pose.getOrigin().y(), pose.getOrigin().z())),
                     0, 1e-6)
             << "step " << i;
-        expectSameTurn(object.rotation, Quatf::fromXyzw(q.x(), q.y(), q.z(), q.w()), 1e-6f, "step " + std::to_string(i));
+        expectSameTurn(object.rotation, Quatf::fromXyzw(q.x(), q.y(), q.z(), q.w()), 1e-6f,
+                       "step " + std::to_string(i));
     }
     EXPECT_LT(object.position.z, -0.005f) << "the kick pushed it along -z";
     EXPECT_LT(object.rotation.w, 0.9999f) << "and turned it";

@@ -260,10 +260,9 @@ TEST_F(PadInput, SticksSetTheCursorVelocityBeyondTheDeadZoneWhilePlaying) {
         bool moves;  // false: the velocity is left as it was
         float velocity;
     } rows[] = {
-        {4, 1290, true, 0.0f},         {4, 1300, true, 0.15f},        {4, 2000, true, 0.5f},
-        {4, 0, true, -0.5f},           {4, 700, true, -0.15f},        {4, 710, true, 0.0f},
-        {3, 1290, true, 0.0f},         {3, 1300, true, 0.15f},        {3, 0, true, -0.5f},
-        {3, 2000, true, 0.5f},         {0, 2000, false, 0.0f},        {1, 0, false, 0.0f},
+        {4, 1290, true, 0.0f},  {4, 1300, true, 0.15f}, {4, 2000, true, 0.5f},  {4, 0, true, -0.5f},
+        {4, 700, true, -0.15f}, {4, 710, true, 0.0f},   {3, 1290, true, 0.0f},  {3, 1300, true, 0.15f},
+        {3, 0, true, -0.5f},    {3, 2000, true, 0.5f},  {0, 2000, false, 0.0f}, {1, 0, false, 0.0f},
         {2, 2000, false, 0.0f},
     };
     const float kUntouched = 7.0f;

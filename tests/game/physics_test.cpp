@@ -40,9 +40,7 @@ protected:
     std::vector<PhysicsBody*> bodies;
 };
 
-void kick(PhysicsBody* body) {
-    body->rigidBody->applyImpulse(btVector3(3, 1, -2), btVector3(0.4f, 0.5f, 0.1f));
-}
+void kick(PhysicsBody* body) { body->rigidBody->applyImpulse(btVector3(3, 1, -2), btVector3(0.4f, 0.5f, 0.1f)); }
 
 }  // namespace
 

@@ -209,8 +209,8 @@ Face scanAllTriangles(const World& world, const Ray& ray) {
             for (int z = 0; z < world.size; ++z) {
                 const trov::WorldCube* c = world.grid[x][y][z];
                 if (!c || !c->alive) continue;
-                const kit::Matrix44f model = kit::Matrix44f::createTranslation(c->position) *
-                                             c->rotation.toMatrix44() * kit::Matrix44f::createScale(c->scale);
+                const kit::Matrix44f model = kit::Matrix44f::createTranslation(c->position) * c->rotation.toMatrix44() *
+                                             kit::Matrix44f::createScale(c->scale);
                 const kit::Matrix44f full = board * model;
                 const kit::TriMesh& mesh = c->renderData->mesh;
                 for (std::size_t i = 0; i < mesh.getNumTriangles(); ++i) {
@@ -271,8 +271,8 @@ TEST_F(Picking, SkippingCubesOffTheRayGivesTheFullScansFaceForEveryRay) {
                     ASSERT_EQ(hit, want.cube != nullptr) << rays;
                     if (!hit) continue;
                     ++hits;
-                    ASSERT_EQ((Face{cube, normal}), want) << "ray " << rays << " at " << cellOf(cube) << ", want "
-                                                         << cellOf(want.cube);
+                    ASSERT_EQ((Face{cube, normal}), want)
+                        << "ray " << rays << " at " << cellOf(cube) << ", want " << cellOf(want.cube);
                 }
     }
     EXPECT_GT(hits, rays / 4);

@@ -174,9 +174,9 @@ TEST_F(RenderDataTest, TexturedSquareIsWhiteUnderItsTexture) {
         Rgba want;
         const char* what;
     } rows[] = {
-        {1, 1, kWhite, "bracket"},   {3, 1, kWhite, "bracket"},      {1, 3, kWhite, "bracket"},
-        {14, 14, kWhite, "bracket"}, {0, 0, kBlack, "outline"},      {2, 2, kBlack, "outline"},
-        {5, 1, kBlack, "outline"},   {7, 7, kBackground, "clear"},   {3, 3, kBackground, "clear"},
+        {1, 1, kWhite, "bracket"},    {3, 1, kWhite, "bracket"},    {1, 3, kWhite, "bracket"},
+        {14, 14, kWhite, "bracket"},  {0, 0, kBlack, "outline"},    {2, 2, kBlack, "outline"},
+        {5, 1, kBlack, "outline"},    {7, 7, kBackground, "clear"}, {3, 3, kBackground, "clear"},
         {7, 0, kBackground, "clear"}, {14, 1, kWhite, "bracket"},
     };
     for (const Row& r : rows)
@@ -208,8 +208,8 @@ TEST_F(RenderDataTest, SpriteClockWrapsByTheAnimationPeriod) {
         data.frameDuration = r.duration;
         data.animTime = r.start;
         data.update(r.dt);
-        EXPECT_EQ(data.animTime, r.want) << r.first << ".." << r.last << " x " << r.duration << ", " << r.start
-                                         << " + " << r.dt;
+        EXPECT_EQ(data.animTime, r.want) << r.first << ".." << r.last << " x " << r.duration << ", " << r.start << " + "
+                                         << r.dt;
     }
     data.spriteSheet = nullptr;
     data.animTime = 0;

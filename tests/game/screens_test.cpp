@@ -94,7 +94,8 @@ TEST_F(Screens, FullWindowPicturesLieInTheirRectangleOverTheGreyClear) {
         drawWithAndWithoutPictures(state);
         drawFrame();
         for (auto [x, y] : {std::pair{0, 0}, {1279, 0}, {0, 719}, {1279, 719}})
-            EXPECT_TRUE(testing_support::near(readPixel(x, y), kGrey)) << "state " << state << " corner " << x << "," << y;
+            EXPECT_TRUE(testing_support::near(readPixel(x, y), kGrey))
+                << "state " << state << " corner " << x << "," << y;
         Bounds b = pictureBounds(0, 1280);
         ASSERT_FALSE(b.empty()) << "state " << state << " drew no lettering";
         EXPECT_GE(b.x1, 136) << "state " << state;
@@ -150,7 +151,9 @@ TEST_F(Screens, TheLetteringOfRulesReadyAndCreditsReadsOverEveryLayout) {
             drawFrame();
             const std::vector<std::uint8_t> over = wholeFrame();
 
-            auto at = [](const std::vector<std::uint8_t>& px, int x, int y) { return &px[(std::size_t(719 - y) * 1280 + x) * 4]; };
+            auto at = [](const std::vector<std::uint8_t>& px, int x, int y) {
+                return &px[(std::size_t(719 - y) * 1280 + x) * 4];
+            };
             auto darkest = [](const std::uint8_t* p) { return std::min({p[0], p[1], p[2]}); };
             long changed = 0, darkenedGround = 0, letters = 0;
             for (int y = 4; y < 716; ++y)

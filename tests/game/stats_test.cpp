@@ -167,7 +167,8 @@ TEST_F(Overlay, DuringPlayItIsSqueezedIntoTheRightHalf) {
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 1280; ++x) {
             const std::size_t i = (std::size_t(y) * 1280 + x) * 4;
-            if (off[i] != on[i] || off[i + 1] != on[i + 1] || off[i + 2] != on[i + 2]) ++changed, minX = std::min(minX, x);
+            if (off[i] != on[i] || off[i + 1] != on[i + 1] || off[i + 2] != on[i + 2])
+                ++changed, minX = std::min(minX, x);
         }
     EXPECT_GT(changed, 0);
     // The frame leaves the right-half viewport; whole-window matrices put x = 40 at 640 + 20.

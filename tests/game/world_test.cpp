@@ -33,7 +33,9 @@ using kit::Ray;
 using kit::Vec3f;
 using trov::WorldCube;
 
-std::ostream& operator<<(std::ostream& os, const Cell& c) { return os << "(" << c.x << ", " << c.y << ", " << c.z << ")"; }
+std::ostream& operator<<(std::ostream& os, const Cell& c) {
+    return os << "(" << c.x << ", " << c.y << ", " << c.z << ")";
+}
 // For sets of cells; found by argument lookup, so beside Cell.
 bool operator<(const Cell& a, const Cell& b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); }
 
@@ -251,18 +253,8 @@ TEST_F(Board, FourOrMoreFaceConnectedLivingCubesOfTheNewCubesColourStartFading) 
          {0, 1, 0},
          L,
          {{5, 4, 5}, {5, 5, 5}, {5, 5, 6}, {5, 6, 6}}},
-        {"an edge contact is no group",
-         {{{3, 5, 5}, L}, {{4, 5, 5}, L}, {{6, 6, 5}, L}},
-         {4, 5, 5},
-         {1, 0, 0},
-         L,
-         {}},
-        {"a corner contact is no group",
-         {{{3, 5, 5}, L}, {{4, 5, 5}, L}, {{6, 6, 6}, L}},
-         {4, 5, 5},
-         {1, 0, 0},
-         L,
-         {}},
+        {"an edge contact is no group", {{{3, 5, 5}, L}, {{4, 5, 5}, L}, {{6, 6, 5}, L}}, {4, 5, 5}, {1, 0, 0}, L, {}},
+        {"a corner contact is no group", {{{3, 5, 5}, L}, {{4, 5, 5}, L}, {{6, 6, 6}, L}}, {4, 5, 5}, {1, 0, 0}, L, {}},
         // Placed against the fading cube itself: its face still takes the cube.
         {"a fading cube neither counts nor connects",
          {{{2, 5, 5}, L}, {{3, 5, 5}, L}, {{4, 5, 5}, L, true}, {{6, 5, 5}, L}, {{7, 5, 5}, L}},
@@ -354,7 +346,8 @@ TEST_F(Board, TheKickTurnsTheSpinBodyAboutItsCentreInWorldAxes) {
                           Ray(Vec3f(0, 0, 20), r.direction));
         ASSERT_NE(at(r.target), nullptr);
 
-        const Vec3f offset = r.orientation * (Vec3f(float(r.target.x - 5), float(r.target.y - 5), float(r.target.z - 5)) / 11.0f);
+        const Vec3f offset =
+            r.orientation * (Vec3f(float(r.target.x - 5), float(r.target.y - 5), float(r.target.z - 5)) / 11.0f);
         const Vec3f impulse = r.direction.normalized() * 15.0f;
         // A solid box of mass 10 and side 1: inertia 10 / 6 about every axis, whatever its turn.
         const Vec3f spin = offset.cross(impulse) * 0.6f;
@@ -632,7 +625,9 @@ std::vector<std::int16_t> wavSamples(const char* name, int id) {
     kit::DataSourceRef data = kit::app::loadResource(name, id, "CI_AUDIO");
     const std::uint8_t* p = data->data();
     const std::size_t size = data->size();
-    auto u32 = [p](std::size_t at) { return std::uint32_t(p[at] | p[at + 1] << 8 | p[at + 2] << 16 | p[at + 3] << 24); };
+    auto u32 = [p](std::size_t at) {
+        return std::uint32_t(p[at] | p[at + 1] << 8 | p[at + 2] << 16 | p[at + 3] << 24);
+    };
     std::size_t at = 12;
     while (at + 8 <= size) {
         const std::uint32_t length = u32(at + 4);

@@ -12,70 +12,58 @@ namespace {
 
 // One listener's identity and what it returns; the log records who was called, in order.
 struct Probe {
-    std::vector<std::string> *log;
+    std::vector<std::string>* log;
     std::string name;
     bool result = true;
 };
 
-bool record(void *, const char *, void *, void *context)
-{
-    auto *p = static_cast<Probe *>(context);
+bool record(void*, const char*, void*, void* context) {
+    auto* p = static_cast<Probe*>(context);
     p->log->push_back(p->name);
     return p->result;
 }
 
-bool other(void *, const char *, void *, void *context)
-{
-    return record(nullptr, nullptr, nullptr, context);
-}
+bool other(void*, const char*, void*, void* context) { return record(nullptr, nullptr, nullptr, context); }
 
 class Hub : public ::testing::Test {
 protected:
-    PadEventHub *hub = padMakeHub(nullptr);
+    PadEventHub* hub = padMakeHub(nullptr);
     std::vector<std::string> log;
 
-    void TearDown() override
-    {
+    void TearDown() override {
         hub->releaseListeners(hub);
         free(hub);
     }
-    Probe probe(const std::string &name, bool result = true) { return Probe{&log, name, result}; }
-    void add(const char *event, Probe &p, PadEventCallback cb = record) { hub->addListener(hub, event, cb, &p); }
-    bool fire(const char *event) { return hub->fireEvent(hub, event, nullptr); }
+    Probe probe(const std::string& name, bool result = true) { return Probe{&log, name, result}; }
+    void add(const char* event, Probe& p, PadEventCallback cb = record) { hub->addListener(hub, event, cb, &p); }
+    bool fire(const char* event) { return hub->fireEvent(hub, event, nullptr); }
 };
 
-TEST_F(Hub, FiringWithoutListenersCallsNothing)
-{
+TEST_F(Hub, FiringWithoutListenersCallsNothing) {
     EXPECT_FALSE(fire("GAMEPAD_EVENT_AXIS_MOVED"));
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(Hub, NamesMatchExactly)
-{
+TEST_F(Hub, NamesMatchExactly) {
     struct Case {
-        const char *fired;
+        const char* fired;
         bool calls;
     } cases[] = {
-        {"GAMEPAD_EVENT_BUTTON_DOWN", true},
-        {"GAMEPAD_EVENT_BUTTON_UP", false},
-        {"GAMEPAD_EVENT_AXIS_MOVED", false},
-        {"gamepad_event_button_down", false},
-        {"GAMEPAD_EVENT_BUTTON_DOWn", false},
-        {"GAMEPAD_EVENT_BUTTON", false},
-        {"GAMEPAD_EVENT_BUTTON_DOWN ", false},
-        {"", false},
+        {"GAMEPAD_EVENT_BUTTON_DOWN", true},   {"GAMEPAD_EVENT_BUTTON_UP", false},
+        {"GAMEPAD_EVENT_AXIS_MOVED", false},   {"gamepad_event_button_down", false},
+        {"GAMEPAD_EVENT_BUTTON_DOWn", false},  {"GAMEPAD_EVENT_BUTTON", false},
+        {"GAMEPAD_EVENT_BUTTON_DOWN ", false}, {"", false},
     };
     Probe p = probe("down");
     add("GAMEPAD_EVENT_BUTTON_DOWN", p);
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         log.clear();
         EXPECT_EQ(fire(c.fired), c.calls) << "fired \"" << c.fired << "\"";
         EXPECT_EQ(log.size(), c.calls ? 1u : 0u) << "fired \"" << c.fired << "\"";
     }
 }
 
-TEST_F(Hub, ListenersAreCopiedSoTheCallersNameMayChange)
-{
+TEST_F(Hub, ListenersAreCopiedSoTheCallersNameMayChange) {
     char name[] = "GAMEPAD_EVENT_BUTTON_UP";
     Probe p = probe("up");
     add(name, p);
@@ -83,36 +71,30 @@ TEST_F(Hub, ListenersAreCopiedSoTheCallersNameMayChange)
     EXPECT_TRUE(fire("GAMEPAD_EVENT_BUTTON_UP"));
 }
 
-TEST_F(Hub, AllListenersAreCalledInOrderAndAnyTrueWins)
-{
+TEST_F(Hub, AllListenersAreCalledInOrderAndAnyTrueWins) {
     struct Case {
         bool results[3];
         bool fired;
     } cases[] = {
-        {{false, false, false}, false},
-        {{true, false, false}, true},
-        {{false, true, false}, true},
-        {{false, false, true}, true},
-        {{true, true, true}, true},
+        {{false, false, false}, false}, {{true, false, false}, true}, {{false, true, false}, true},
+        {{false, false, true}, true},   {{true, true, true}, true},
     };
-    for (const Case &c : cases) {
-        PadEventHub *h = padMakeHub(nullptr);
+    for (const Case& c : cases) {
+        PadEventHub* h = padMakeHub(nullptr);
         std::vector<std::string> calls;
         Probe a{&calls, "a", c.results[0]}, b{&calls, "b", c.results[1]}, d{&calls, "c", c.results[2]};
         h->addListener(h, "E", record, &a);
-        h->addListener(h, "F", record, &b);   // another name in between is skipped
+        h->addListener(h, "F", record, &b);  // another name in between is skipped
         h->addListener(h, "E", record, &b);
         h->addListener(h, "E", record, &d);
-        EXPECT_EQ(h->fireEvent(h, "E", nullptr), c.fired)
-            << c.results[0] << c.results[1] << c.results[2];
+        EXPECT_EQ(h->fireEvent(h, "E", nullptr), c.fired) << c.results[0] << c.results[1] << c.results[2];
         EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "c"}));
         h->releaseListeners(h);
         free(h);
     }
 }
 
-TEST_F(Hub, CapacityStartsAtOneAndDoubles)
-{
+TEST_F(Hub, CapacityStartsAtOneAndDoubles) {
     const int32_t expected[] = {1, 2, 4, 4, 8, 8, 8, 8, 16};
     Probe p = probe("p");
     EXPECT_EQ(hub->capacity, 1);
@@ -124,26 +106,24 @@ TEST_F(Hub, CapacityStartsAtOneAndDoubles)
     }
     log.clear();
     fire("E");
-    EXPECT_EQ(log.size(), 9u); // a listener added twice is called twice
+    EXPECT_EQ(log.size(), 9u);  // a listener added twice is called twice
 }
 
 struct Seen {
-    void *sender = nullptr;
-    const char *eventName = nullptr;
-    void *payload = nullptr;
+    void* sender = nullptr;
+    const char* eventName = nullptr;
+    void* payload = nullptr;
 };
 
-bool see(void *sender, const char *eventName, void *payload, void *context)
-{
-    *static_cast<Seen *>(context) = Seen{sender, eventName, payload};
+bool see(void* sender, const char* eventName, void* payload, void* context) {
+    *static_cast<Seen*>(context) = Seen{sender, eventName, payload};
     return true;
 }
 
-TEST_F(Hub, CallbackGetsOwnerTheFirersNameAndPayload)
-{
+TEST_F(Hub, CallbackGetsOwnerTheFirersNameAndPayload) {
     int owner = 0, payload = 0;
-    PadEventHub *shared = sharedPadHub();
-    PadEventHub *owned = padMakeHub(&owner);
+    PadEventHub* shared = sharedPadHub();
+    PadEventHub* owned = padMakeHub(&owner);
     Seen fromShared, fromOwned;
     shared->addListener(shared, "E", see, &fromShared);
     owned->addListener(owned, "E", see, &fromOwned);
@@ -165,35 +145,32 @@ TEST_F(Hub, CallbackGetsOwnerTheFirersNameAndPayload)
 
 // A listener that changes the hub while it is being fired.
 struct Mutator {
-    PadEventHub *hub;
-    std::vector<std::string> *log;
+    PadEventHub* hub;
+    std::vector<std::string>* log;
     std::string name;
     enum { Add, RemoveSelf, RemoveOther, FireAgain } action;
-    Probe *target = nullptr;      // the listener added or removed
+    Probe* target = nullptr;  // the listener added or removed
     PadEventCallback targetCallback = record;
     int done = 0;
 };
 
-bool mutate(void *, const char *eventName, void *, void *context)
-{
-    auto *m = static_cast<Mutator *>(context);
+bool mutate(void*, const char* eventName, void*, void* context) {
+    auto* m = static_cast<Mutator*>(context);
     m->log->push_back(m->name);
-    if (m->done++)
-        return true;
+    if (m->done++) return true;
     switch (m->action) {
-    case Mutator::Add: m->hub->addListener(m->hub, eventName, m->targetCallback, m->target); break;
-    case Mutator::RemoveSelf: m->hub->removeListener(m->hub, eventName, mutate); break;
-    case Mutator::RemoveOther: m->hub->removeListener(m->hub, eventName, m->targetCallback); break;
-    case Mutator::FireAgain: m->hub->fireEvent(m->hub, eventName, nullptr); break;
+        case Mutator::Add: m->hub->addListener(m->hub, eventName, m->targetCallback, m->target); break;
+        case Mutator::RemoveSelf: m->hub->removeListener(m->hub, eventName, mutate); break;
+        case Mutator::RemoveOther: m->hub->removeListener(m->hub, eventName, m->targetCallback); break;
+        case Mutator::FireAgain: m->hub->fireEvent(m->hub, eventName, nullptr); break;
     }
     return true;
 }
 
-TEST_F(Hub, ListenerAddedDuringFiringWaitsForTheNextFiring)
-{
+TEST_F(Hub, ListenerAddedDuringFiringWaitsForTheNextFiring) {
     Probe late = probe("late");
     Mutator m{hub, &log, "m", Mutator::Add, &late};
-    hub->addListener(hub, "E", mutate, &m); // capacity 1 is full: the add reallocates
+    hub->addListener(hub, "E", mutate, &m);  // capacity 1 is full: the add reallocates
     EXPECT_TRUE(fire("E"));
     EXPECT_EQ(log, (std::vector<std::string>{"m"}));
     log.clear();
@@ -201,18 +178,17 @@ TEST_F(Hub, ListenerAddedDuringFiringWaitsForTheNextFiring)
     EXPECT_EQ(log, (std::vector<std::string>{"m", "late"}));
 }
 
-TEST_F(Hub, RemovalFindsNameAndCallbackAndKeepsTheLaterTwin)
-{
+TEST_F(Hub, RemovalFindsNameAndCallbackAndKeepsTheLaterTwin) {
     Probe first = probe("first"), second = probe("second"), b = probe("b");
     add("A", first);
     add("B", b, other);
     add("A", second);
 
-    hub->removeListener(hub, "A", other); // registered only under B
+    hub->removeListener(hub, "A", other);  // registered only under B
     hub->removeListener(hub, "C", record);
     EXPECT_EQ(hub->count, 3);
 
-    hub->removeListener(hub, "A", record); // the first of the two equal registrations
+    hub->removeListener(hub, "A", record);  // the first of the two equal registrations
     EXPECT_EQ(hub->count, 2);
     EXPECT_EQ(hub->capacity, 4);
     fire("A");
@@ -223,12 +199,11 @@ TEST_F(Hub, RemovalFindsNameAndCallbackAndKeepsTheLaterTwin)
 // Removal from inside a firing: whatever goes, the firing reads no freed memory (the sanitizer
 // build checks that) and a removed listener is not called any more, not even later in the same
 // firing.
-TEST_F(Hub, RemovalFromInsideAFiring)
-{
+TEST_F(Hub, RemovalFromInsideAFiring) {
     struct Case {
-        const char *what;
+        const char* what;
         int action;
-        int targetIndex; // listener removed by the mutator (placed second): 0 first, 2 third
+        int targetIndex;  // listener removed by the mutator (placed second): 0 first, 2 third
         std::vector<std::string> firstFiring, secondFiring;
     } cases[] = {
         {"itself", Mutator::RemoveSelf, -1, {"a", "m", "c"}, {"a", "c"}},
@@ -236,8 +211,8 @@ TEST_F(Hub, RemovalFromInsideAFiring)
         {"a later one", Mutator::RemoveOther, 2, {"a", "m"}, {"a", "m"}},
         {"in a nested firing", Mutator::FireAgain, -1, {"a", "m", "a", "m", "c", "c"}, {"a", "m", "c"}},
     };
-    for (const Case &c : cases) {
-        PadEventHub *h = padMakeHub(nullptr);
+    for (const Case& c : cases) {
+        PadEventHub* h = padMakeHub(nullptr);
         std::vector<std::string> calls;
         Probe a{&calls, "a"}, d{&calls, "c"};
         Mutator m{h, &calls, "m", static_cast<decltype(Mutator::action)>(c.action)};
@@ -262,16 +237,15 @@ TEST_F(Hub, RemovalFromInsideAFiring)
     }
 }
 
-TEST_F(Hub, RemovalInANestedFiringReachesTheOuterOne)
-{
+TEST_F(Hub, RemovalInANestedFiringReachesTheOuterOne) {
     // The inner firing removes the third listener; the outer firing must skip it as well.
     struct Nest {
-        PadEventHub *hub;
-        std::vector<std::string> *log;
+        PadEventHub* hub;
+        std::vector<std::string>* log;
         int depth = 0;
     };
-    static auto nest = [](void *, const char *eventName, void *, void *context) -> bool {
-        auto *n = static_cast<Nest *>(context);
+    static auto nest = [](void*, const char* eventName, void*, void* context) -> bool {
+        auto* n = static_cast<Nest*>(context);
         n->log->push_back("n");
         if (n->depth++ == 0)
             n->hub->fireEvent(n->hub, eventName, nullptr);
@@ -288,4 +262,4 @@ TEST_F(Hub, RemovalInANestedFiringReachesTheOuterOne)
     EXPECT_EQ(hub->count, 1);
 }
 
-} // namespace
+}  // namespace

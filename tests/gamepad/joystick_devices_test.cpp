@@ -69,13 +69,12 @@ TEST(JoystickDevices, EachDriversButtonsAndAxesLandWhereWindowsPutsThem) {
         {BTN_SELECT, 6}, {BTN_START, 7}, {BTN_THUMBL, 8}, {BTN_THUMBR, 9}, {BTN_MODE, 10},
     };
     const std::vector<std::pair<uint16_t, int>> playstationButtons{
-        {BTN_SOUTH, 0}, {BTN_EAST, 1},   {BTN_NORTH, 2},  {BTN_WEST, 3},    {BTN_TL, 4},
-        {BTN_TR, 5},    {BTN_SELECT, 6}, {BTN_START, 7},  {BTN_THUMBL, 8},  {BTN_THUMBR, 9},
-        {BTN_TL2, 10},  {BTN_TR2, 11},   {BTN_MODE, 12},
+        {BTN_SOUTH, 0}, {BTN_EAST, 1},   {BTN_NORTH, 2},  {BTN_WEST, 3}, {BTN_TL, 4},   {BTN_TR, 5},    {BTN_SELECT, 6},
+        {BTN_START, 7}, {BTN_THUMBL, 8}, {BTN_THUMBR, 9}, {BTN_TL2, 10}, {BTN_TR2, 11}, {BTN_MODE, 12},
     };
     const std::vector<std::pair<uint16_t, int>> switchButtons{
-        {BTN_SOUTH, 0},  {BTN_EAST, 1},    {BTN_NORTH, 2}, {BTN_WEST, 3}, {BTN_TL, 4},   {BTN_TR, 5},   {BTN_SELECT, 6},
-        {BTN_START, 7},  {BTN_THUMBL, 8},  {BTN_THUMBR, 9}, {BTN_Z, 10},  {BTN_TL2, 11}, {BTN_TR2, 12}, {BTN_MODE, 13},
+        {BTN_SOUTH, 0}, {BTN_EAST, 1},   {BTN_NORTH, 2},  {BTN_WEST, 3}, {BTN_TL, 4},   {BTN_TR, 5},   {BTN_SELECT, 6},
+        {BTN_START, 7}, {BTN_THUMBL, 8}, {BTN_THUMBR, 9}, {BTN_Z, 10},   {BTN_TL2, 11}, {BTN_TR2, 12}, {BTN_MODE, 13},
     };
     // Kernel axis code -> reading field: right stick on U (across) and R (down), triggers on Z and V.
     const std::vector<std::pair<uint8_t, Field>> padAxes{{ABS_RX, FU}, {ABS_RY, FR}, {ABS_Z, FZ}, {ABS_RZ, FV}};
@@ -95,7 +94,12 @@ TEST(JoystickDevices, EachDriversButtonsAndAxesLandWhereWindowsPutsThem) {
         {dualShock4Generic(), Z | R | U | V | POV, 6, 14, inReportOrder(dualShock4Generic()), genericAxes},
         {dualSenseGeneric(), Z | R | U | V | POV, 6, 15, inReportOrder(dualSenseGeneric()), genericAxes},
         {usbGamepad(), 0, 2, 8, inReportOrder(usbGamepad()), {}},
-        {usbJoystick(), Z | R | U | POV, 5, 12, inReportOrder(usbJoystick()), {{ABS_Z, FU}, {ABS_RZ, FR}, {ABS_RX, FZ}}},
+        {usbJoystick(),
+         Z | R | U | POV,
+         5,
+         12,
+         inReportOrder(usbJoystick()),
+         {{ABS_Z, FU}, {ABS_RZ, FR}, {ABS_RX, FZ}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.preset.follows);

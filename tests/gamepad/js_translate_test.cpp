@@ -17,10 +17,10 @@ constexpr int NONE = JS_AXIS_NONE;
 
 // Axis and button maps that drivers report through JSIOCGAXMAP and JSIOCGBTNMAP.
 struct Device {
-    const char *name;
+    const char* name;
     std::vector<uint8_t> axes;
     std::vector<uint16_t> buttons;
-    const char *driver = ""; // the kernel driver behind it, as sysfs names it; empty: unknown
+    const char* driver = "";  // the kernel driver behind it, as sysfs names it; empty: unknown
 };
 
 const Device xbox360{
@@ -32,28 +32,27 @@ const Device xbox360{
 const Device dualSense{
     "DualSense (hid-playstation)",
     {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y},
-    {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, BTN_TL, BTN_TR, BTN_TL2, BTN_TR2, BTN_SELECT, BTN_START,
-     BTN_MODE, BTN_THUMBL, BTN_THUMBR},
+    {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, BTN_TL, BTN_TR, BTN_TL2, BTN_TR2, BTN_SELECT, BTN_START, BTN_MODE,
+     BTN_THUMBL, BTN_THUMBR},
     "playstation",
 };
 const Device genericPad{
     "generic HID pad, right stick on Z and RZ",
     {ABS_X, ABS_Y, ABS_Z, ABS_RZ, ABS_HAT0X, ABS_HAT0Y},
-    {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP, BTN_TOP2, BTN_PINKIE, BTN_BASE, BTN_BASE2, BTN_BASE3,
-     BTN_BASE4},
+    {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP, BTN_TOP2, BTN_PINKIE, BTN_BASE, BTN_BASE2, BTN_BASE3, BTN_BASE4},
     "hid-generic",
 };
 const Device flightStick{
     "flight stick with twist and throttle",
     {ABS_X, ABS_Y, ABS_RZ, ABS_THROTTLE, ABS_HAT0X, ABS_HAT0Y},
-    {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP, BTN_TOP2, BTN_PINKIE, BTN_BASE, BTN_BASE2, BTN_BASE3,
-     BTN_BASE4, BTN_BASE5, BTN_BASE6},
+    {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP, BTN_TOP2, BTN_PINKIE, BTN_BASE, BTN_BASE2, BTN_BASE3, BTN_BASE4,
+     BTN_BASE5, BTN_BASE6},
 };
 const Device dpadButtons{
     "pad whose d-pad is buttons",
     {ABS_X, ABS_Y, ABS_RX, ABS_RY},
-    {BTN_A, BTN_B, BTN_X, BTN_Y, BTN_DPAD_UP, BTN_DPAD_DOWN, BTN_DPAD_LEFT, BTN_DPAD_RIGHT, BTN_TL, BTN_TR,
-     BTN_SELECT, BTN_START},
+    {BTN_A, BTN_B, BTN_X, BTN_Y, BTN_DPAD_UP, BTN_DPAD_DOWN, BTN_DPAD_LEFT, BTN_DPAD_RIGHT, BTN_TL, BTN_TR, BTN_SELECT,
+     BTN_START},
 };
 // Two buttons with one d-pad code (a remap, or a pad with two d-pads).
 const Device dpadTwice{
@@ -63,20 +62,16 @@ const Device dpadTwice{
 };
 const Device nesPad{"two-button pad", {ABS_X, ABS_Y}, {BTN_A, BTN_B, BTN_SELECT, BTN_START}};
 
-Device manyButtons()
-{
+Device manyButtons() {
     Device d{"forty buttons", {ABS_X, ABS_Y}, {}};
-    for (uint16_t i = 0; i < 40; ++i)
-        d.buttons.push_back(BTN_TRIGGER_HAPPY1 + i);
+    for (uint16_t i = 0; i < 40; ++i) d.buttons.push_back(BTN_TRIGGER_HAPPY1 + i);
     return d;
 }
 
-JsMap build(const Device &d)
-{
+JsMap build(const Device& d) {
     JsMap map;
-    jsMapBuild(&map, static_cast<uint8_t>(d.axes.size()), d.axes.data(),
-               static_cast<uint16_t>(d.buttons.size()), d.buttons.data(),
-               jsLayoutOf(d.driver, static_cast<uint16_t>(d.buttons.size()), d.buttons.data()));
+    jsMapBuild(&map, static_cast<uint8_t>(d.axes.size()), d.axes.data(), static_cast<uint16_t>(d.buttons.size()),
+               d.buttons.data(), jsLayoutOf(d.driver, static_cast<uint16_t>(d.buttons.size()), d.buttons.data()));
     return map;
 }
 
@@ -87,24 +82,31 @@ constexpr int UP = JS_BUTTON_DPAD_UP, DOWN = JS_BUTTON_DPAD_DOWN, LEFT = JS_BUTT
 constexpr uint32_t HASZ = JOYCAPS_HASZ, HASR = JOYCAPS_HASR, HASU = JOYCAPS_HASU, HASV = JOYCAPS_HASV,
                    HASPOV = JOYCAPS_HASPOV;
 
-TEST(JsMap, PlacesAxesAndButtonsAsTheWindowsJoystickInterfaceWould)
-{
+TEST(JsMap, PlacesAxesAndButtonsAsTheWindowsJoystickInterfaceWould) {
     struct Case {
         Device device;
         uint32_t caps, numAxes, numButtons;
         std::vector<int> axisTargets, buttonTargets;
     } cases[] = {
-        {xbox360, HASZ | HASR | HASU | HASV | HASPOV, 6, 11,
-         {X, Y, Z, U, R, V, HX, HY}, {0, 1, 2, 3, 4, 5, 6, 7, 10, 8, 9}},
-        {dualSense, HASZ | HASR | HASU | HASV | HASPOV, 6, 13,
-         {X, Y, Z, U, R, V, HX, HY}, {0, 1, 2, 3, 4, 5, 10, 11, 6, 7, 12, 8, 9}},
+        {xbox360,
+         HASZ | HASR | HASU | HASV | HASPOV,
+         6,
+         11,
+         {X, Y, Z, U, R, V, HX, HY},
+         {0, 1, 2, 3, 4, 5, 6, 7, 10, 8, 9}},
+        {dualSense,
+         HASZ | HASR | HASU | HASV | HASPOV,
+         6,
+         13,
+         {X, Y, Z, U, R, V, HX, HY},
+         {0, 1, 2, 3, 4, 5, 10, 11, 6, 7, 12, 8, 9}},
         // Z is stated without an axis behind it, so the right stick keeps slots 3 and 4.
         {genericPad, HASZ | HASR | HASU | HASPOV, 5, 10, {X, Y, U, R, HX, HY}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {flightStick, HASZ | HASR | HASPOV, 4, 12, {X, Y, Z, R, HX, HY}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
         {dpadButtons, HASZ | HASR | HASU | HASPOV, 5, 8, {X, Y, U, R}, {0, 1, 2, 3, UP, DOWN, LEFT, RIGHT, 4, 5, 6, 7}},
         {nesPad, 0, 2, 8, {X, Y}, {0, 1, 6, 7}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.device.name);
         JsMap map = build(c.device);
         EXPECT_EQ(map.caps, c.caps);
@@ -123,24 +125,18 @@ TEST(JsMap, PlacesAxesAndButtonsAsTheWindowsJoystickInterfaceWould)
     }
 }
 
-TEST(JsMap, ButtonsPastTheReadingsThirtyTwoAreDropped)
-{
+TEST(JsMap, ButtonsPastTheReadingsThirtyTwoAreDropped) {
     JsMap map = build(manyButtons());
     EXPECT_EQ(map.numButtons, 32u);
-    for (int i = 0; i < 40; ++i)
-        EXPECT_EQ(map.buttonTarget[i], i < 32 ? i : JS_BUTTON_NONE) << "button " << i;
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(map.buttonTarget[i], i < 32 ? i : JS_BUTTON_NONE) << "button " << i;
 }
 
-js_event ev(uint8_t type, uint8_t number, int16_t value)
-{
-    return js_event{0, value, type, number};
-}
+js_event ev(uint8_t type, uint8_t number, int16_t value) { return js_event{0, value, type, number}; }
 js_event axis(uint8_t n, int16_t v) { return ev(JS_EVENT_AXIS, n, v); }
 js_event button(uint8_t n, int16_t v) { return ev(JS_EVENT_BUTTON, n, v); }
 
 // What the driver sends first after the device is opened: the state of every button and axis.
-std::vector<js_event> initialBurst(size_t buttons, const std::vector<int16_t> &axes)
-{
+std::vector<js_event> initialBurst(size_t buttons, const std::vector<int16_t>& axes) {
     std::vector<js_event> events;
     for (size_t i = 0; i < buttons; ++i)
         events.push_back(ev(JS_EVENT_BUTTON | JS_EVENT_INIT, static_cast<uint8_t>(i), 0));
@@ -149,150 +145,178 @@ std::vector<js_event> initialBurst(size_t buttons, const std::vector<int16_t> &a
     return events;
 }
 
-std::vector<js_event> operator+(std::vector<js_event> a, const std::vector<js_event> &b)
-{
+std::vector<js_event> operator+(std::vector<js_event> a, const std::vector<js_event>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
 struct Reading {
     uint32_t x, y, z, r, u, v, buttons, pov;
-    bool operator==(const Reading &) const = default;
+    bool operator==(const Reading&) const = default;
 };
 
-std::ostream &operator<<(std::ostream &o, const Reading &r)
-{
+std::ostream& operator<<(std::ostream& o, const Reading& r) {
     return o << "X " << r.x << " Y " << r.y << " Z " << r.z << " R " << r.r << " U " << r.u << " V " << r.v
              << " buttons 0x" << std::hex << r.buttons << std::dec << " pov " << r.pov;
 }
 
-Reading replay(const Device &d, const std::vector<js_event> &events)
-{
+Reading replay(const Device& d, const std::vector<js_event>& events) {
     JsMap map = build(d);
     JsState state;
     jsStateReset(&state);
-    for (const js_event &e : events)
-        jsStateApply(&map, &state, &e);
+    for (const js_event& e : events) jsStateApply(&map, &state, &e);
     JOYINFOEX info{};
     info.dwSize = sizeof info;
     jsStateReading(&state, &info);
     EXPECT_EQ(info.dwSize, sizeof info) << "the caller's fields stay";
     EXPECT_EQ(info.dwButtonNumber, static_cast<uint32_t>(__builtin_popcount(info.dwButtons)));
-    return {info.dwXpos, info.dwYpos, info.dwZpos, info.dwRpos, info.dwUpos, info.dwVpos, info.dwButtons,
-            info.dwPOV};
+    return {info.dwXpos, info.dwYpos, info.dwZpos, info.dwRpos, info.dwUpos, info.dwVpos, info.dwButtons, info.dwPOV};
 }
 
 constexpr uint32_t C = JS_RAW_CENTRE;
 
-TEST(JsState, EventSequencesGiveReadings)
-{
+TEST(JsState, EventSequencesGiveReadings) {
     // Triggers rest at the bottom of their range.
     const auto xboxOpen = initialBurst(11, {0, 0, -32767, 0, 0, -32767, 0, 0});
     struct Case {
-        const char *what;
-        const Device &device;
+        const char* what;
+        const Device& device;
         std::vector<js_event> events;
         Reading reading;
     } cases[] = {
         {"nothing yet", xbox360, {}, {C, C, C, C, C, C, 0, 65535}},
         {"opened, at rest", xbox360, xboxOpen, {C, C, 1, C, C, 1, 0, 65535}},
-        {"opened with A held and the left stick left", xbox360,
-         xboxOpen + std::vector<js_event>{ev(JS_EVENT_BUTTON | JS_EVENT_INIT, 0, 1), ev(JS_EVENT_AXIS | JS_EVENT_INIT, 0, -32767)},
+        {"opened with A held and the left stick left",
+         xbox360,
+         xboxOpen + std::vector<js_event>{ev(JS_EVENT_BUTTON | JS_EVENT_INIT, 0, 1),
+                                          ev(JS_EVENT_AXIS | JS_EVENT_INIT, 0, -32767)},
          {1, C, 1, C, C, 1, 0x1, 65535}},
-        {"right stick right and up", xbox360, xboxOpen + std::vector<js_event>{axis(3, 32767), axis(4, -32767)},
+        {"right stick right and up",
+         xbox360,
+         xboxOpen + std::vector<js_event>{axis(3, 32767), axis(4, -32767)},
          {C, C, 1, 1, 65535, 1, 0, 65535}},
-        {"triggers pulled", xbox360, xboxOpen + std::vector<js_event>{axis(2, 32767), axis(5, 0)},
+        {"triggers pulled",
+         xbox360,
+         xboxOpen + std::vector<js_event>{axis(2, 32767), axis(5, 0)},
          {C, C, 65535, C, C, C, 0, 65535}},
-        {"start, select, start released", xbox360,
-         xboxOpen + std::vector<js_event>{button(7, 1), button(6, 1), button(7, 0)}, {C, C, 1, C, C, 1, 1u << 6, 65535}},
-        {"shoulders and guide", xbox360, xboxOpen + std::vector<js_event>{button(4, 1), button(5, 1), button(8, 1)},
+        {"start, select, start released",
+         xbox360,
+         xboxOpen + std::vector<js_event>{button(7, 1), button(6, 1), button(7, 0)},
+         {C, C, 1, C, C, 1, 1u << 6, 65535}},
+        {"shoulders and guide",
+         xbox360,
+         xboxOpen + std::vector<js_event>{button(4, 1), button(5, 1), button(8, 1)},
          {C, C, 1, C, C, 1, (1u << 4) | (1u << 5) | (1u << 10), 65535}},
-        {"hat up-right", xbox360, xboxOpen + std::vector<js_event>{axis(6, 32767), axis(7, -32767)},
+        {"hat up-right",
+         xbox360,
+         xboxOpen + std::vector<js_event>{axis(6, 32767), axis(7, -32767)},
          {C, C, 1, C, C, 1, 0, 4500}},
-        {"hat up-right, then right let go", xbox360,
-         xboxOpen + std::vector<js_event>{axis(6, 32767), axis(7, -32767), axis(6, 0)}, {C, C, 1, C, C, 1, 0, 0}},
-        {"hat down-left", xbox360, xboxOpen + std::vector<js_event>{axis(6, -32767), axis(7, 32767)},
+        {"hat up-right, then right let go",
+         xbox360,
+         xboxOpen + std::vector<js_event>{axis(6, 32767), axis(7, -32767), axis(6, 0)},
+         {C, C, 1, C, C, 1, 0, 0}},
+        {"hat down-left",
+         xbox360,
+         xboxOpen + std::vector<js_event>{axis(6, -32767), axis(7, 32767)},
          {C, C, 1, C, C, 1, 0, 22500}},
-        {"the whole signed range", xbox360, xboxOpen + std::vector<js_event>{axis(0, -32768), axis(1, 32767)},
+        {"the whole signed range",
+         xbox360,
+         xboxOpen + std::vector<js_event>{axis(0, -32768), axis(1, 32767)},
          {0, 65535, 1, C, C, 1, 0, 65535}},
-        {"numbers past the device's counts and unknown types", xbox360,
+        {"numbers past the device's counts and unknown types",
+         xbox360,
          xboxOpen + std::vector<js_event>{axis(8, 32767), axis(200, 1), button(11, 1), button(255, 1), ev(0x04, 0, 1)},
          {C, C, 1, C, C, 1, 0, 65535}},
-        {"generic pad's right stick", genericPad, std::vector<js_event>{axis(2, 32767), axis(3, 32767)},
+        {"generic pad's right stick",
+         genericPad,
+         std::vector<js_event>{axis(2, 32767), axis(3, 32767)},
          {C, C, C, 65535, 65535, C, 0, 65535}},
-        {"d-pad buttons up and right", dpadButtons, std::vector<js_event>{button(4, 1), button(7, 1)},
+        {"d-pad buttons up and right",
+         dpadButtons,
+         std::vector<js_event>{button(4, 1), button(7, 1)},
          {C, C, C, C, C, C, 0, 4500}},
-        {"d-pad buttons up and down cancel", dpadButtons, std::vector<js_event>{button(4, 1), button(5, 1)},
+        {"d-pad buttons up and down cancel",
+         dpadButtons,
+         std::vector<js_event>{button(4, 1), button(5, 1)},
          {C, C, C, C, C, C, 0, 65535}},
-        {"d-pad buttons up, down and left", dpadButtons,
-         std::vector<js_event>{button(4, 1), button(5, 1), button(6, 1)}, {C, C, C, C, C, C, 0, 27000}},
-        {"d-pad buttons and start", dpadButtons, std::vector<js_event>{button(7, 1), button(11, 1), button(7, 0)},
+        {"d-pad buttons up, down and left",
+         dpadButtons,
+         std::vector<js_event>{button(4, 1), button(5, 1), button(6, 1)},
+         {C, C, C, C, C, C, 0, 27000}},
+        {"d-pad buttons and start",
+         dpadButtons,
+         std::vector<js_event>{button(7, 1), button(11, 1), button(7, 0)},
          {C, C, C, C, C, C, 1u << 7, 65535}},
-        {"two up buttons, one let go: still up", dpadTwice,
-         std::vector<js_event>{button(1, 1), button(5, 1), button(1, 0)}, {C, C, C, C, C, C, 0, 0}},
-        {"two up buttons, the other let go: still up", dpadTwice,
-         std::vector<js_event>{button(1, 1), button(5, 1), button(5, 0)}, {C, C, C, C, C, C, 0, 0}},
-        {"two up buttons, both let go", dpadTwice,
-         std::vector<js_event>{button(1, 1), button(5, 1), button(5, 0), button(1, 0)}, {C, C, C, C, C, C, 0, 65535}},
-        {"one up button pressed twice, let go once", dpadTwice,
-         std::vector<js_event>{button(1, 1), button(1, 1), button(1, 0), button(4, 1)}, {C, C, C, C, C, C, 0, 9000}},
-        {"throttle forward", flightStick, std::vector<js_event>{axis(3, 32767), axis(2, -32767)},
+        {"two up buttons, one let go: still up",
+         dpadTwice,
+         std::vector<js_event>{button(1, 1), button(5, 1), button(1, 0)},
+         {C, C, C, C, C, C, 0, 0}},
+        {"two up buttons, the other let go: still up",
+         dpadTwice,
+         std::vector<js_event>{button(1, 1), button(5, 1), button(5, 0)},
+         {C, C, C, C, C, C, 0, 0}},
+        {"two up buttons, both let go",
+         dpadTwice,
+         std::vector<js_event>{button(1, 1), button(5, 1), button(5, 0), button(1, 0)},
+         {C, C, C, C, C, C, 0, 65535}},
+        {"one up button pressed twice, let go once",
+         dpadTwice,
+         std::vector<js_event>{button(1, 1), button(1, 1), button(1, 0), button(4, 1)},
+         {C, C, C, C, C, C, 0, 9000}},
+        {"throttle forward",
+         flightStick,
+         std::vector<js_event>{axis(3, 32767), axis(2, -32767)},
          {C, C, 1, 65535, C, C, 0, 65535}},
-        {"buttons past 32", manyButtons(), std::vector<js_event>{button(31, 1), button(35, 1)},
+        {"buttons past 32",
+         manyButtons(),
+         std::vector<js_event>{button(31, 1), button(35, 1)},
          {C, C, C, C, C, C, 1u << 31, 65535}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(replay(c.device, c.events), c.reading) << c.device.name << ": " << c.what;
+    for (const Case& c : cases) EXPECT_EQ(replay(c.device, c.events), c.reading) << c.device.name << ": " << c.what;
 }
 
-TEST(JsState, HatDirectionsGivePointOfViewValues)
-{
+TEST(JsState, HatDirectionsGivePointOfViewValues) {
     const uint32_t expected[3][3] = {{31500, 0, 4500}, {27000, 65535, 9000}, {22500, 18000, 13500}};
     for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            EXPECT_EQ(jsHatToPov(x, y), expected[y + 1][x + 1]) << "x " << x << " y " << y;
+        for (int x = -1; x <= 1; ++x) EXPECT_EQ(jsHatToPov(x, y), expected[y + 1][x + 1]) << "x " << x << " y " << y;
 }
 
 // A read(2) stand-in that answers with scripted steps: a batch of events or an errno.
 struct ScriptedReads {
     std::vector<std::variant<std::vector<js_event>, int>> steps;
     size_t next = 0;
-    std::vector<size_t> sizes; // what each call asked for
+    std::vector<size_t> sizes;  // what each call asked for
 };
 
-ssize_t scriptedRead(void *context, void *buffer, size_t size)
-{
-    auto *s = static_cast<ScriptedReads *>(context);
+ssize_t scriptedRead(void* context, void* buffer, size_t size) {
+    auto* s = static_cast<ScriptedReads*>(context);
     s->sizes.push_back(size);
     if (s->next >= s->steps.size()) {
         errno = EAGAIN;
         return -1;
     }
-    const auto &step = s->steps[s->next++];
-    if (const int *error = std::get_if<int>(&step)) {
+    const auto& step = s->steps[s->next++];
+    if (const int* error = std::get_if<int>(&step)) {
         errno = *error;
         return -1;
     }
-    const auto &events = std::get<std::vector<js_event>>(step);
+    const auto& events = std::get<std::vector<js_event>>(step);
     size_t bytes = events.size() * sizeof(js_event);
     EXPECT_LE(bytes, size);
     memcpy(buffer, events.data(), bytes);
     return static_cast<ssize_t>(bytes);
 }
 
-std::vector<js_event> presses(size_t n)
-{
+std::vector<js_event> presses(size_t n) {
     std::vector<js_event> events;
-    for (size_t i = 0; i < n; ++i)
-        events.push_back(button(static_cast<uint8_t>(i % 11), 1));
+    for (size_t i = 0; i < n; ++i) events.push_back(button(static_cast<uint8_t>(i % 11), 1));
     return events;
 }
 
-TEST(JsDrain, TellsNoDataFromGoneAndReadsEverythingPending)
-{
+TEST(JsDrain, TellsNoDataFromGoneAndReadsEverythingPending) {
     using Step = std::variant<std::vector<js_event>, int>;
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<Step> steps;
         uint32_t result;
         size_t reads;
@@ -310,7 +334,7 @@ TEST(JsDrain, TellsNoDataFromGoneAndReadsEverythingPending)
         {"another failure", {EIO}, JOYERR_NOCANDO, 1, 0},
     };
     JsMap map = build(xbox360);
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedReads reads{c.steps, 0, {}};
         JsState state;
@@ -325,8 +349,7 @@ TEST(JsDrain, TellsNoDataFromGoneAndReadsEverythingPending)
     }
 }
 
-TEST(JoystickLinux, RejectsBadArgumentsAndReportsMissingDevices)
-{
+TEST(JoystickLinux, RejectsBadArgumentsAndReportsMissingDevices) {
     JOYINFOEX info{};
     info.dwSize = sizeof info;
     info.dwFlags = JOY_RETURNALL;
@@ -341,14 +364,12 @@ TEST(JoystickLinux, RejectsBadArgumentsAndReportsMissingDevices)
     const uint32_t last = joyGetNumDevs() - 1;
     struct stat st;
     const std::string node = "/dev/input/js" + std::to_string(last);
-    if (stat(node.c_str(), &st) == 0)
-        GTEST_SKIP() << node << " exists on this machine";
+    if (stat(node.c_str(), &st) == 0) GTEST_SKIP() << node << " exists on this machine";
     EXPECT_EQ(joyGetPosEx(last, &info), JOYERR_UNPLUGGED);
     EXPECT_EQ(joyGetDevCapsW(last, &caps, sizeof caps), JOYERR_UNPLUGGED);
 }
 
-TEST(JoystickLinux, CounterIsMonotonicNanoseconds)
-{
+TEST(JoystickLinux, CounterIsMonotonicNanoseconds) {
     int64_t frequency = 0, a = 0, b = 0;
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
     EXPECT_EQ(frequency, 1000000000);
@@ -357,4 +378,4 @@ TEST(JoystickLinux, CounterIsMonotonicNanoseconds)
     EXPECT_LE(a, b);
 }
 
-} // namespace
+}  // namespace

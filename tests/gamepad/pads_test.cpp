@@ -16,8 +16,7 @@ namespace {
 
 constexpr uint32_t kGamepad = JOYCAPS_HASZ | JOYCAPS_HASR | JOYCAPS_HASU | JOYCAPS_HASPOV;
 
-JOYCAPSW caps(uint32_t bits = kGamepad, uint32_t axes = 5, uint32_t buttons = 10)
-{
+JOYCAPSW caps(uint32_t bits = kGamepad, uint32_t axes = 5, uint32_t buttons = 10) {
     JOYCAPSW c{};
     c.wMid = 0x045e;
     c.wPid = 0x028e;
@@ -28,8 +27,7 @@ JOYCAPSW caps(uint32_t bits = kGamepad, uint32_t axes = 5, uint32_t buttons = 10
     return c;
 }
 
-JOYINFOEX rest()
-{
+JOYINFOEX rest() {
     JOYINFOEX r{};
     r.dwXpos = r.dwYpos = r.dwZpos = r.dwRpos = r.dwUpos = r.dwVpos = 32768;
     r.dwPOV = JOY_POVCENTERED;
@@ -41,26 +39,24 @@ JOYINFOEX rest()
 struct Recorder {
     std::vector<std::string> events;
     std::vector<double> times;
-    int broken = 0; // promises that did not hold
+    int broken = 0;  // promises that did not hold
 
-    void log(const char *format, uint32_t a, uint32_t b = 0, double v = 0)
-    {
+    void log(const char* format, uint32_t a, uint32_t b = 0, double v = 0) {
         char text[64];
         snprintf(text, sizeof text, format, a, b, v);
         events.push_back(text);
     }
 };
 
-bool onDevice(void *sender, const char *name, void *payload, void *context)
-{
-    auto *r = static_cast<Recorder *>(context);
+bool onDevice(void* sender, const char* name, void* payload, void* context) {
+    auto* r = static_cast<Recorder*>(context);
     if (strcmp(name, GAMEPAD_EVENT_AXIS_MOVED) == 0) {
-        auto *e = static_cast<PadAxisEvent *>(payload);
+        auto* e = static_cast<PadAxisEvent*>(payload);
         r->log("axis %u %u %g", e->device->id, e->axis, e->value);
         r->times.push_back(e->time);
         r->broken += sender != e->device || e->device->axisValues[e->axis] != e->value;
     } else {
-        auto *e = static_cast<PadButtonEvent *>(payload);
+        auto* e = static_cast<PadButtonEvent*>(payload);
         r->log(e->pressed ? "down %u %u" : "up %u %u", e->device->id, e->button);
         r->times.push_back(e->time);
         r->broken += sender != e->device || e->device->buttonPressed[e->button] != e->pressed ||
@@ -69,22 +65,19 @@ bool onDevice(void *sender, const char *name, void *payload, void *context)
     return true;
 }
 
-bool listedNow(const PadDevice *d)
-{
+bool listedNow(const PadDevice* d) {
     for (uint32_t i = 0; i < padDeviceCount; ++i)
-        if (padDevices[i] == d)
-            return true;
+        if (padDevices[i] == d) return true;
     return false;
 }
 
-bool onShared(void *sender, const char *name, void *payload, void *context)
-{
-    auto *r = static_cast<Recorder *>(context);
-    auto *d = static_cast<PadDevice *>(payload);
+bool onShared(void* sender, const char* name, void* payload, void* context) {
+    auto* r = static_cast<Recorder*>(context);
+    auto* d = static_cast<PadDevice*>(payload);
     r->broken += sender != nullptr || !listedNow(d);
     if (strcmp(name, GAMEPAD_EVENT_DEVICE_ATTACHED) == 0) {
         r->log("attached %u", d->id);
-        for (const char *event : {GAMEPAD_EVENT_BUTTON_DOWN, GAMEPAD_EVENT_BUTTON_UP, GAMEPAD_EVENT_AXIS_MOVED})
+        for (const char* event : {GAMEPAD_EVENT_BUTTON_DOWN, GAMEPAD_EVENT_BUTTON_UP, GAMEPAD_EVENT_AXIS_MOVED})
             d->hub->addListener(d->hub, event, onDevice, r);
     } else {
         r->log("removed %u", d->id);
@@ -98,54 +91,46 @@ class Pads : public ::testing::Test {
 protected:
     Recorder rec;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         joyScriptReset();
-        PadEventHub *s = sharedPadHub();
+        PadEventHub* s = sharedPadHub();
         s->addListener(s, GAMEPAD_EVENT_DEVICE_ATTACHED, onShared, &rec);
         s->addListener(s, GAMEPAD_EVENT_DEVICE_REMOVED, onShared, &rec);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         EXPECT_EQ(rec.broken, 0) << "a listener saw a device record that broke its promises";
-        PadEventHub *s = sharedPadHub();
+        PadEventHub* s = sharedPadHub();
         s->removeListener(s, GAMEPAD_EVENT_DEVICE_ATTACHED, onShared);
         s->removeListener(s, GAMEPAD_EVENT_DEVICE_REMOVED, onShared);
-        for (uint32_t id = 0; id < JOY_SCRIPT_MAX_IDS; ++id)
-            joyScriptUnplug(id);
+        for (uint32_t id = 0; id < JOY_SCRIPT_MAX_IDS; ++id) joyScriptUnplug(id);
         padsStarted = true;
-        while (padDeviceCount)
-            pollPads();
+        while (padDeviceCount) pollPads();
         padsStarted = false;
         nextPadId = 0;
         perfFrequency = 0;
     }
 
     static void plug(uint32_t joyId, JOYCAPSW c = caps(), JOYINFOEX r = rest()) { joyScriptPlug(joyId, &c, &r); }
-    static JOYINFOEX &reading(uint32_t joyId) { return *joyScriptReading(joyId); }
+    static JOYINFOEX& reading(uint32_t joyId) { return *joyScriptReading(joyId); }
 
-    Events take()
-    {
+    Events take() {
         Events e = std::move(rec.events);
         rec.events.clear();
         rec.times.clear();
         return e;
     }
-    Events poll()
-    {
+    Events poll() {
         pollPads();
         return take();
     }
-    Events scan()
-    {
+    Events scan() {
         scanPads();
         return take();
     }
 };
 
-TEST_F(Pads, NothingRunsBeforeStartAndStartScansOnce)
-{
+TEST_F(Pads, NothingRunsBeforeStartAndStartScansOnce) {
     plug(0);
     EXPECT_EQ(scan(), Events{});
     EXPECT_EQ(poll(), Events{});
@@ -159,8 +144,7 @@ TEST_F(Pads, NothingRunsBeforeStartAndStartScansOnce)
     EXPECT_EQ(scan(), Events{"attached 1"});
 }
 
-TEST_F(Pads, IdsFollowJoystickOrderAndAreNeverReused)
-{
+TEST_F(Pads, IdsFollowJoystickOrderAndAreNeverReused) {
     plug(3);
     plug(1);
     startPads();
@@ -179,36 +163,32 @@ TEST_F(Pads, IdsFollowJoystickOrderAndAreNeverReused)
     EXPECT_EQ(scan(), Events{"attached 3"}) << "plugged in again is a new device";
 }
 
-TEST_F(Pads, DeviceRecordAtAttach)
-{
+TEST_F(Pads, DeviceRecordAtAttach) {
     JOYINFOEX held = rest();
-    held.dwXpos = 0;      // stick pushed left
-    held.dwButtons = 0x9; // two buttons down
+    held.dwXpos = 0;       // stick pushed left
+    held.dwButtons = 0x9;  // two buttons down
     held.dwPOV = 9000;
     plug(0, caps(kGamepad, 5, 12), held);
     startPads();
     EXPECT_EQ(take(), Events{"attached 0"});
 
     ASSERT_EQ(padDeviceCount, 1u);
-    const PadDevice *d = padDevices[0];
+    const PadDevice* d = padDevices[0];
     EXPECT_EQ(d->id, 0u);
     EXPECT_EQ(d->label, nullptr);
     EXPECT_EQ(d->vendor, 0x045e);
     EXPECT_EQ(d->product, 0x028e);
     EXPECT_EQ(d->axisCount, 7u) << "five axes and the hat's two";
     EXPECT_EQ(d->buttonCount, 12u);
-    for (uint32_t i = 0; i < d->axisCount; ++i)
-        EXPECT_EQ(d->axisValues[i], 0.0f) << "slot " << i;
-    for (uint32_t i = 0; i < d->buttonCount; ++i)
-        EXPECT_FALSE(d->buttonPressed[i]) << "button " << i;
+    for (uint32_t i = 0; i < d->axisCount; ++i) EXPECT_EQ(d->axisValues[i], 0.0f) << "slot " << i;
+    for (uint32_t i = 0; i < d->buttonCount; ++i) EXPECT_FALSE(d->buttonPressed[i]) << "button " << i;
     EXPECT_EQ(d->hub->owner, d);
     EXPECT_EQ(d->hub->count, 3);
     EXPECT_EQ(d->backend->previous.dwButtons, 0x9u);
     EXPECT_EQ(poll(), Events{}) << "what is held at attach is not reported";
 }
 
-TEST_F(Pads, SlotsFollowTheCapabilityBits)
-{
+TEST_F(Pads, SlotsFollowTheCapabilityBits) {
     struct Case {
         uint32_t bits;
         int32_t x, y, z, r, u, v, hatX, hatY;
@@ -221,7 +201,7 @@ TEST_F(Pads, SlotsFollowTheCapabilityBits)
         {0x1F, 0, 1, 2, 3, 4, 5, 6, 7},
     };
     uint32_t joyId = 0;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         JOYCAPSW k = caps(c.bits, 2 + __builtin_popcount(c.bits & 0xF));
         // Each axis gets its own range, so that a range filed under the wrong slot shows.
         k.wXmax = 100, k.wYmax = 200, k.wZmax = 300, k.wRmax = 400, k.wUmax = 500, k.wVmax = 600;
@@ -230,8 +210,8 @@ TEST_F(Pads, SlotsFollowTheCapabilityBits)
     startPads();
     ASSERT_EQ(padDeviceCount, std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const Case &c = cases[i];
-        const PadDeviceBackend *b = padDevices[i]->backend;
+        const Case& c = cases[i];
+        const PadDeviceBackend* b = padDevices[i]->backend;
         SCOPED_TRACE("capability bits 0x" + std::to_string(c.bits));
         EXPECT_EQ(b->slotX, c.x);
         EXPECT_EQ(b->slotY, c.y);
@@ -244,14 +224,14 @@ TEST_F(Pads, SlotsFollowTheCapabilityBits)
         const int32_t slots[] = {c.x, c.y, c.z, c.r, c.u, c.v};
         for (int a = 0; a < 6; ++a) {
             if (slots[a] >= 0) {
-                EXPECT_EQ(b->ranges[slots[a]].max, 100u * (a + 1)) << "axis " << "XYZRUV"[a];
+                EXPECT_EQ(b->ranges[slots[a]].max, 100u * (a + 1)) << "axis "
+                                                                   << "XYZRUV"[a];
             }
         }
     }
 }
 
-TEST_F(Pads, ScanSkipsWhatCannotBeReadAndTriesAgainLater)
-{
+TEST_F(Pads, ScanSkipsWhatCannotBeReadAndTriesAgainLater) {
     struct Case {
         uint32_t pos, caps;
     } cases[] = {
@@ -266,13 +246,11 @@ TEST_F(Pads, ScanSkipsWhatCannotBeReadAndTriesAgainLater)
     }
     startPads();
     EXPECT_EQ(take(), Events{});
-    for (uint32_t id = 0; id < std::size(cases); ++id)
-        joyScriptFail(id, JOYERR_NOERROR, JOYERR_NOERROR);
+    for (uint32_t id = 0; id < std::size(cases); ++id) joyScriptFail(id, JOYERR_NOERROR, JOYERR_NOERROR);
     EXPECT_EQ(scan(), (Events{"attached 0", "attached 1", "attached 2", "attached 3"}));
 }
 
-TEST_F(Pads, UnpluggingTheFirstOfSeveral)
-{
+TEST_F(Pads, UnpluggingTheFirstOfSeveral) {
     plug(0);
     plug(1);
     plug(2);
@@ -289,8 +267,7 @@ TEST_F(Pads, UnpluggingTheFirstOfSeveral)
     EXPECT_EQ(poll(), (Events{"down 1 2", "down 2 3"})) << "the next poll reads the devices that moved up";
 }
 
-TEST_F(Pads, UnpluggingTheOnlyDevice)
-{
+TEST_F(Pads, UnpluggingTheOnlyDevice) {
     plug(0);
     startPads();
     take();
@@ -305,8 +282,7 @@ TEST_F(Pads, UnpluggingTheOnlyDevice)
     EXPECT_EQ(padDevices[0]->id, 1u);
 }
 
-TEST_F(Pads, OtherReadErrorsSkipTheDeviceForThePass)
-{
+TEST_F(Pads, OtherReadErrorsSkipTheDeviceForThePass) {
     plug(0);
     plug(1);
     startPads();
@@ -321,8 +297,7 @@ TEST_F(Pads, OtherReadErrorsSkipTheDeviceForThePass)
     EXPECT_EQ(poll(), Events{"down 0 0"}) << "compared with the last reading that succeeded";
 }
 
-TEST_F(Pads, ButtonHeldAtAttachReportsOnlyItsRelease)
-{
+TEST_F(Pads, ButtonHeldAtAttachReportsOnlyItsRelease) {
     JOYINFOEX held = rest();
     held.dwButtons = 1u << 3;
     plug(0, caps(), held);
@@ -333,8 +308,7 @@ TEST_F(Pads, ButtonHeldAtAttachReportsOnlyItsRelease)
     EXPECT_EQ(poll(), Events{"up 0 3"});
 }
 
-TEST_F(Pads, EachEventTakesItsOwnTimeStamp)
-{
+TEST_F(Pads, EachEventTakesItsOwnTimeStamp) {
     joyScriptSetFrequency(1000);
     joyScriptSetCounter(5000, 1);
     plug(0);
@@ -354,8 +328,7 @@ TEST_F(Pads, EachEventTakesItsOwnTimeStamp)
     EXPECT_EQ(rec.times, std::vector<double>{5.002});
 }
 
-TEST_F(Pads, ButtonsPast32ShareTheReadingsBits)
-{
+TEST_F(Pads, ButtonsPast32ShareTheReadingsBits) {
     plug(0, caps(kGamepad, 5, 40));
     startPads();
     take();
@@ -365,18 +338,16 @@ TEST_F(Pads, ButtonsPast32ShareTheReadingsBits)
     EXPECT_EQ(poll(), (Events{"up 0 1", "up 0 33"}));
 }
 
-TEST(Hat, DirectionOfEachPointOfViewValue)
-{
+TEST(Hat, DirectionOfEachPointOfViewValue) {
     struct Case {
         uint32_t pov;
         int32_t x, y;
     } cases[] = {
-        {65535, 0, 0},  {0, 0, -1},     {1, 1, -1},     {4500, 1, -1},  {8999, 1, -1},
-        {9000, 1, 0},   {9001, 1, 1},   {13500, 1, 1},  {17999, 1, 1},  {18000, 0, 1},
-        {18001, -1, 1}, {22500, -1, 1}, {26999, -1, 1}, {27000, -1, 0}, {27001, -1, -1},
-        {31500, -1, -1}, {35999, -1, -1}, {65534, -1, -1},
+        {65535, 0, 0},  {0, 0, -1},     {1, 1, -1},      {4500, 1, -1},   {8999, 1, -1},   {9000, 1, 0},
+        {9001, 1, 1},   {13500, 1, 1},  {17999, 1, 1},   {18000, 0, 1},   {18001, -1, 1},  {22500, -1, 1},
+        {26999, -1, 1}, {27000, -1, 0}, {27001, -1, -1}, {31500, -1, -1}, {35999, -1, -1}, {65534, -1, -1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         int32_t x = 7, y = 7;
         hatToAxes(c.pov, &x, &y);
         EXPECT_EQ(x, c.x) << "pov " << c.pov;
@@ -384,8 +355,7 @@ TEST(Hat, DirectionOfEachPointOfViewValue)
     }
 }
 
-TEST_F(Pads, HatMovesReportOnlyTheSlotsThatChange)
-{
+TEST_F(Pads, HatMovesReportOnlyTheSlotsThatChange) {
     struct Case {
         uint32_t from, to;
         Events events;
@@ -402,7 +372,7 @@ TEST_F(Pads, HatMovesReportOnlyTheSlotsThatChange)
     plug(0);
     startPads();
     take();
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         reading(0).dwPOV = c.from;
         poll();
         reading(0).dwPOV = c.to;
@@ -410,12 +380,11 @@ TEST_F(Pads, HatMovesReportOnlyTheSlotsThatChange)
     }
 }
 
-TEST_F(Pads, AbsentAxesAndHatAreIgnored)
-{
+TEST_F(Pads, AbsentAxesAndHatAreIgnored) {
     plug(0, caps(JOYCAPS_HASR, 3));
     startPads();
     take();
-    JOYINFOEX &r = reading(0);
+    JOYINFOEX& r = reading(0);
     r.dwZpos = r.dwUpos = r.dwVpos = 0;
     r.dwPOV = 0;
     EXPECT_EQ(poll(), Events{});
@@ -423,8 +392,7 @@ TEST_F(Pads, AbsentAxesAndHatAreIgnored)
     EXPECT_EQ(poll(), Events{"axis 0 2 1"}) << "R takes the slot after Y";
 }
 
-TEST_F(Pads, SlotsPastTheStatedAxisCountAreIgnored)
-{
+TEST_F(Pads, SlotsPastTheStatedAxisCountAreIgnored) {
     // Controllers whose axis count is smaller than their capability bits announce: the values
     // array has only axisCount entries. U is slot 4, the hat's x and y slots 5 and 6.
     struct Case {
@@ -436,22 +404,19 @@ TEST_F(Pads, SlotsPastTheStatedAxisCountAreIgnored)
         {3, {"4 1"}},
         {2, {}},
     };
-    for (uint32_t id = 0; id < std::size(cases); ++id)
-        plug(id, caps(kGamepad, cases[id].numAxes));
+    for (uint32_t id = 0; id < std::size(cases); ++id) plug(id, caps(kGamepad, cases[id].numAxes));
     startPads();
     take();
     for (uint32_t id = 0; id < std::size(cases); ++id) {
         reading(id).dwUpos = 65535;
         reading(id).dwPOV = 4500;
         Events expected;
-        for (const std::string &e : cases[id].events)
-            expected.push_back("axis " + std::to_string(id) + " " + e);
+        for (const std::string& e : cases[id].events) expected.push_back("axis " + std::to_string(id) + " " + e);
         EXPECT_EQ(poll(), expected) << cases[id].numAxes << " axes stated";
     }
 }
 
-TEST_F(Pads, AxisValueAcrossTheRange)
-{
+TEST_F(Pads, AxisValueAcrossTheRange) {
     struct Case {
         uint32_t min, max, raw;
         float value;
@@ -461,13 +426,13 @@ TEST_F(Pads, AxisValueAcrossTheRange)
         {0, 65535, 32767, -1.0f / 65535},
         {0, 65535, 32768, 1.0f / 65535},
         {0, 1000, 500, 0.0f},
-        {100, 65535, 50, -1.0f - 100.0f / 65435}, // below min: below −1, not far above +1
-        {0, 1000, 2000, 3.0f},                    // above max: above +1, no clamp
-        {7, 7, 7, 0.0f},                          // a range of one value reads centred
+        {100, 65535, 50, -1.0f - 100.0f / 65435},  // below min: below −1, not far above +1
+        {0, 1000, 2000, 3.0f},                     // above max: above +1, no clamp
+        {7, 7, 7, 0.0f},                           // a range of one value reads centred
         {7, 7, 70000, 0.0f},
     };
     uint32_t joyId = 0;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         JOYCAPSW k = caps();
         k.wXmin = c.min;
         k.wXmax = c.max;
@@ -476,8 +441,8 @@ TEST_F(Pads, AxisValueAcrossTheRange)
     startPads();
     take();
     for (uint32_t i = 0; i < std::size(cases); ++i) {
-        const Case &c = cases[i];
-        PadDevice *d = padDevices[i];
+        const Case& c = cases[i];
+        PadDevice* d = padDevices[i];
         updatePadAxis(d->backend->slotX, d, c.raw);
         SCOPED_TRACE("range " + std::to_string(c.min) + ".." + std::to_string(c.max) + ", raw " +
                      std::to_string(c.raw));
@@ -488,22 +453,20 @@ TEST_F(Pads, AxisValueAcrossTheRange)
     EXPECT_GT(padDevices[3]->axisValues[0], 0.0f);
 }
 
-TEST_F(Pads, OnePollReportsAxesThenHatThenButtons)
-{
+TEST_F(Pads, OnePollReportsAxesThenHatThenButtons) {
     plug(0, caps(0x1F, 6, 8));
     startPads();
     take();
-    JOYINFOEX &r = reading(0);
+    JOYINFOEX& r = reading(0);
     r.dwButtons = (1u << 6) | 1u;
     r.dwPOV = 13500;
     r.dwVpos = r.dwUpos = r.dwRpos = r.dwZpos = r.dwYpos = r.dwXpos = 65535;
-    EXPECT_EQ(poll(), (Events{"axis 0 0 1", "axis 0 1 1", "axis 0 2 1", "axis 0 3 1", "axis 0 4 1",
-                              "axis 0 5 1", "axis 0 6 1", "axis 0 7 1", "down 0 0", "down 0 6"}));
+    EXPECT_EQ(poll(), (Events{"axis 0 0 1", "axis 0 1 1", "axis 0 2 1", "axis 0 3 1", "axis 0 4 1", "axis 0 5 1",
+                              "axis 0 6 1", "axis 0 7 1", "down 0 0", "down 0 6"}));
     EXPECT_EQ(poll(), Events{}) << "the reading became the previous one";
 }
 
-TEST_F(Pads, PollOfUnchangedDevicesFiresAndAllocatesNothing)
-{
+TEST_F(Pads, PollOfUnchangedDevicesFiresAndAllocatesNothing) {
     plug(0);
     plug(1);
     startPads();
@@ -512,10 +475,9 @@ TEST_F(Pads, PollOfUnchangedDevicesFiresAndAllocatesNothing)
     reading(1).dwButtons = 1;
     poll();
     long before = allocationCount();
-    for (int i = 0; i < 100; ++i)
-        pollPads();
+    for (int i = 0; i < 100; ++i) pollPads();
     EXPECT_EQ(allocationCount(), before);
     EXPECT_EQ(take(), Events{});
 }
 
-} // namespace
+}  // namespace

@@ -61,11 +61,21 @@ TEST(Launch, KeysArriveWithTheKitsCodes) {
         SDL_Keycode sym;
         Uint16 mod;
         int code;
-    } rows[] = {{SDLK_a, KMOD_NONE, 97},          {SDLK_a, KMOD_LSHIFT, 97},      {SDLK_w, KMOD_CAPS, 119},
-                {SDLK_1, KMOD_NONE, 49},          {SDLK_2, KMOD_NONE, 50},        {SDLK_LEFTBRACKET, KMOD_NONE, 91},
-                {SDLK_RIGHTBRACKET, KMOD_NONE, 93}, {SDLK_TAB, KMOD_NONE, 9},       {SDLK_ESCAPE, KMOD_NONE, 27},
-                {SDLK_SPACE, KMOD_NONE, 32},      {SDLK_UP, KMOD_NONE, 273},      {SDLK_DOWN, KMOD_NONE, 274},
-                {SDLK_RIGHT, KMOD_NONE, 275},     {SDLK_LEFT, KMOD_NONE, 276},    {SDLK_F1, KMOD_NONE, 282}};
+    } rows[] = {{SDLK_a, KMOD_NONE, 97},
+                {SDLK_a, KMOD_LSHIFT, 97},
+                {SDLK_w, KMOD_CAPS, 119},
+                {SDLK_1, KMOD_NONE, 49},
+                {SDLK_2, KMOD_NONE, 50},
+                {SDLK_LEFTBRACKET, KMOD_NONE, 91},
+                {SDLK_RIGHTBRACKET, KMOD_NONE, 93},
+                {SDLK_TAB, KMOD_NONE, 9},
+                {SDLK_ESCAPE, KMOD_NONE, 27},
+                {SDLK_SPACE, KMOD_NONE, 32},
+                {SDLK_UP, KMOD_NONE, 273},
+                {SDLK_DOWN, KMOD_NONE, 274},
+                {SDLK_RIGHT, KMOD_NONE, 275},
+                {SDLK_LEFT, KMOD_NONE, 276},
+                {SDLK_F1, KMOD_NONE, 282}};
     for (const Row& r : rows) pushKey(SDL_KEYDOWN, r.sym, r.mod);
     launched.launch().dispatchEvents();
     ASSERT_EQ(codes.size(), std::size(rows));

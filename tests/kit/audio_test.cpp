@@ -41,7 +41,7 @@ struct Layout {
     const char* label;
     int rate;
     int channels;
-    int bits;     // 8 (unsigned), 16 (signed) or 32 (float)
+    int bits;  // 8 (unsigned), 16 (signed) or 32 (float)
 };
 
 void put16(std::vector<std::uint8_t>& out, unsigned v) {
@@ -149,8 +149,7 @@ bool waitUntilEnded(const std::vector<audio::TrackRef>& tracks, std::chrono::mil
 
 // Plays the sources one after the other, `gap` apart, and returns the whole mix from just before
 // the first until a little after the last has ended.
-audio::MixedFrames playAndRecord(const std::vector<audio::SourceRef>& sources,
-                                 std::chrono::milliseconds gap = 0ms) {
+audio::MixedFrames playAndRecord(const std::vector<audio::SourceRef>& sources, std::chrono::milliseconds gap = 0ms) {
     audio::captureMixedOutput(true);
     std::vector<audio::TrackRef> tracks;
     for (std::size_t i = 0; i < sources.size(); ++i) {

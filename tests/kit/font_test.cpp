@@ -29,7 +29,8 @@ struct Frame {
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
         f.rgba.resize(up.size());
         for (int y = 0; y < kHeight; ++y)
-            std::copy_n(&up[std::size_t(kHeight - 1 - y) * kWidth * 4], kWidth * 4, &f.rgba[std::size_t(y) * kWidth * 4]);
+            std::copy_n(&up[std::size_t(kHeight - 1 - y) * kWidth * 4], kWidth * 4,
+                        &f.rgba[std::size_t(y) * kWidth * 4]);
         return f;
     }
     const std::uint8_t* at(int x, int y) const { return &rgba[(std::size_t(y) * kWidth + x) * 4]; }
@@ -45,7 +46,9 @@ struct Frame {
         Box b;
         for (int y = top; y < bottom; ++y)
             for (int x = 0; x < kWidth; ++x)
-                if (ink(x, y)) b.x1 = std::min(b.x1, x), b.x2 = std::max(b.x2, x), b.y1 = std::min(b.y1, y), b.y2 = std::max(b.y2, y);
+                if (ink(x, y))
+                    b.x1 = std::min(b.x1, x), b.x2 = std::max(b.x2, x), b.y1 = std::min(b.y1, y),
+                    b.y2 = std::max(b.y2, y);
         return b;
     }
 };
@@ -116,7 +119,10 @@ TEST(FontAtlasPacking, ShelvesThenPagesWithABorderAroundEach) {
          {{8, 8}, {8, 8}, {8, 8}, {8, 8}, {8, 8}},
          2,
          {{0, 1, 1}, {0, 11, 1}, {0, 1, 11}, {0, 11, 11}, {1, 1, 1}}},
-        {"empty and oversized skipped", {{0, 5}, {19, 1}, {5, 0}, {18, 18}}, 1, {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {0, 1, 1}}},
+        {"empty and oversized skipped",
+         {{0, 5}, {19, 1}, {5, 0}, {18, 18}},
+         1,
+         {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {0, 1, 1}}},
     };
     for (const Row& row : rows) {
         const gl::AtlasPacking p = gl::packAtlas(row.sizes, 20, 20);
@@ -214,7 +220,8 @@ TEST_F(FontTest, FirstLineHangsOneAscentBelowTheBoxTopInTheCurrentColour) {
     // Glyph cores are the full colour: white here.
     int white = 0;
     for (int y = ink.y1; y <= ink.y2; ++y)
-        for (int x = ink.x1; x <= ink.x2; ++x) white += f.at(x, y)[0] == 255 && f.at(x, y)[1] == 255 && f.at(x, y)[2] == 255;
+        for (int x = ink.x1; x <= ink.x2; ++x)
+            white += f.at(x, y)[0] == 255 && f.at(x, y)[1] == 255 && f.at(x, y)[2] == 255;
     EXPECT_GT(white, 20);
 
     blank();
@@ -245,8 +252,7 @@ TEST_F(FontTest, OffsetMovesTheTextByWholePixelsAndSnappingKeepsItOnThem) {
     EXPECT_LT(draw("Offset", Rectf(20, 30, 60, 60), Vec2f(-15, 0)).inkBox().x1, 20);
 
     EXPECT_EQ(draw("Snap", box, Vec2f(0.3f, 0.3f)), draw("Snap", box)) << "snapped to the same pixels";
-    EXPECT_NE(draw("Snap", box, Vec2f(0.5f, 0.5f), gl::TextureFont::DrawOptions().pixelSnap(false)),
-              draw("Snap", box))
+    EXPECT_NE(draw("Snap", box, Vec2f(0.5f, 0.5f), gl::TextureFont::DrawOptions().pixelSnap(false)), draw("Snap", box))
         << "without snapping the glyphs land between pixels";
 }
 
@@ -291,8 +297,19 @@ TEST_F(FontTest, LinesBreakAtNewlinesAndWrapBetweenWordsAtTheBoxWidth) {
 TEST_F(FontTest, CharactersOutsideTheSetAndBrokenUtf8AreSkipped) {
     const Rectf box(20, 30, 380, 290);
     Frame plain = draw("AB", box);
-    for (const char* s : {"A\u20acB", "A\tB", "A\xff\xfe" "B", "A\xe2\x82" "B", "A\xf0\x9f\x98\x80" "B", "\x01" "AB\x7f",
-                          "A\xed\xa0\x80" "B", "A\xc0\xaf" "B"})
+    for (const char* s : {"A\u20acB", "A\tB",
+                          "A\xff\xfe"
+                          "B",
+                          "A\xe2\x82"
+                          "B",
+                          "A\xf0\x9f\x98\x80"
+                          "B",
+                          "\x01"
+                          "AB\x7f",
+                          "A\xed\xa0\x80"
+                          "B",
+                          "A\xc0\xaf"
+                          "B"})
         EXPECT_EQ(draw(s, box), plain) << "text with " << ::testing::PrintToString(std::string(s));
     EXPECT_TRUE(draw("", box).inkBox().empty());
     EXPECT_TRUE(draw("\u20ac\u20ac", box).inkBox().empty());
@@ -334,6 +351,7 @@ TEST_F(FontTest, PremultipliedAndMipmappedAtlasesDrawTheSameGlyphs) {
     EXPECT_EQ(premultiplied.inkBox().x1, plain.inkBox().x1);
     EXPECT_EQ(premultiplied.inkBox().y2, plain.inkBox().y2);
     int differing = 0;
-    for (std::size_t i = 0; i < plain.rgba.size(); ++i) differing += std::abs(plain.rgba[i] - premultiplied.rgba[i]) > 2;
+    for (std::size_t i = 0; i < plain.rgba.size(); ++i)
+        differing += std::abs(plain.rgba[i] - premultiplied.rgba[i]) > 2;
     EXPECT_EQ(differing, 0);
 }

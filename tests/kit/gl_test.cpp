@@ -46,8 +46,8 @@ TEST_F(GlTest, TextureDrawnOnRectangleUprightUnderWindowMatrices) {
     struct Row {
         int x, y;
         Rgba want;
-    } rows[] = {{30, 40, {255, 0, 0, 0}},   {90, 40, {0, 255, 0, 0}}, {30, 100, {0, 0, 255, 0}},
-                {90, 100, {255, 255, 255, 0}}, {5, 40, {0, 0, 0, 0}},   {30, 125, {0, 0, 0, 0}}};
+    } rows[] = {{30, 40, {255, 0, 0, 0}},      {90, 40, {0, 255, 0, 0}}, {30, 100, {0, 0, 255, 0}},
+                {90, 100, {255, 255, 255, 0}}, {5, 40, {0, 0, 0, 0}},    {30, 125, {0, 0, 0, 0}}};
     for (const Row& r : rows)
         EXPECT_TRUE(testing_support::near(readPixel(r.x, r.y), r.want))
             << r.x << "," << r.y << " " << testing_support::describe(readPixel(r.x, r.y));
@@ -139,7 +139,8 @@ TEST_F(GlTest, FrameBufferWithSamplesResolvesToItsTexture) {
     gl::setMatricesWindow(320, 240, true);
     glColor4f(1, 1, 1, 1);
     gl::draw(tex, Rectf(0, 0, 64, 32));
-    EXPECT_TRUE(testing_support::near(readPixel(20, 10), {0, 255, 0, 0})) << testing_support::describe(readPixel(20, 10));
+    EXPECT_TRUE(testing_support::near(readPixel(20, 10), {0, 255, 0, 0}))
+        << testing_support::describe(readPixel(20, 10));
 
     EXPECT_THROW(gl::Fbo(0, 10), gl::ExcFboUnsupported);
 }

@@ -206,8 +206,11 @@ TEST_F(MeshDrawTest, TexturedSquareShowsTheImageUpright) {
     struct Row {
         int x, y;
         Rgba want;
-    } rows[] = {{140, 100, {255, 0, 0, 0}},     {180, 100, {0, 255, 0, 0}}, {140, 140, {0, 0, 255, 0}},
-                {180, 140, {255, 255, 255, 0}}, {100, 120, {128, 128, 128, 0}}};
+    } rows[] = {{140, 100, {255, 0, 0, 0}},
+                {180, 100, {0, 255, 0, 0}},
+                {140, 140, {0, 0, 255, 0}},
+                {180, 140, {255, 255, 255, 0}},
+                {100, 120, {128, 128, 128, 0}}};
     for (const Row& r : rows)
         EXPECT_TRUE(near(readPixel(r.x, r.y), r.want)) << r.x << "," << r.y << " " << describe(readPixel(r.x, r.y));
 }

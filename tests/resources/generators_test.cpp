@@ -12,17 +12,17 @@
 namespace {
 
 std::string readAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 struct BadCase {
-  const char* tool;         // "picgen", "pixgen" or "sfxgen"
-  const char* description;  // the faulty file
-  const char* where;        // expected "file:line" suffix, e.g. ":3:"
-  const char* message;      // expected part of the message
+    const char* tool;         // "picgen", "pixgen" or "sfxgen"
+    const char* description;  // the faulty file
+    const char* where;        // expected "file:line" suffix, e.g. ":3:"
+    const char* message;      // expected part of the message
 };
 
 const BadCase kBad[] = {
@@ -42,27 +42,27 @@ const BadCase kBad[] = {
 };
 
 TEST(Generators, RefuseFaultyDescriptions) {
-  const std::string dir = testing::TempDir();
-  int n = 0;
-  for (const BadCase& c : kBad) {
-    const std::string base = dir + "/bad" + std::to_string(n++);
-    SCOPED_TRACE(std::string(c.tool) + ": " + c.description);
-    std::ofstream(base + ".txt") << c.description;
-    const std::string tool = std::string(c.tool) == "picgen" ? TROV_PICGEN
-                             : std::string(c.tool) == "pixgen" ? TROV_PIXGEN
-                                                              : TROV_SFXGEN;
-    std::string command = "'" + tool + "' ";
-    if (std::string(c.tool) == "picgen") command += "--fonts '" TROV_FONT_DIR "' ";
-    command += "'" + base + ".txt' '" + base + ".out' 2>'" + base + ".err'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << "the generator crashed";
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string err = readAll(base + ".err");
-    EXPECT_NE(err.find(base + ".txt" + c.where), std::string::npos) << err;
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    std::ifstream out(base + ".out");
-    EXPECT_FALSE(out.good()) << "an output was left behind";
-  }
+    const std::string dir = testing::TempDir();
+    int n = 0;
+    for (const BadCase& c : kBad) {
+        const std::string base = dir + "/bad" + std::to_string(n++);
+        SCOPED_TRACE(std::string(c.tool) + ": " + c.description);
+        std::ofstream(base + ".txt") << c.description;
+        const std::string tool = std::string(c.tool) == "picgen"   ? TROV_PICGEN
+                                 : std::string(c.tool) == "pixgen" ? TROV_PIXGEN
+                                                                   : TROV_SFXGEN;
+        std::string command = "'" + tool + "' ";
+        if (std::string(c.tool) == "picgen") command += "--fonts '" TROV_FONT_DIR "' ";
+        command += "'" + base + ".txt' '" + base + ".out' 2>'" + base + ".err'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "the generator crashed";
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string err = readAll(base + ".err");
+        EXPECT_NE(err.find(base + ".txt" + c.where), std::string::npos) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        std::ifstream out(base + ".out");
+        EXPECT_FALSE(out.good()) << "an output was left behind";
+    }
 }
 
 }  // namespace

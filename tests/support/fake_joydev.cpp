@@ -66,8 +66,10 @@ int nodeOf(const char* path, const char* prefix, std::string* rest = nullptr) {
     if (*p < '0' || *p > '9') return -1;
     int node = 0;
     while (*p >= '0' && *p <= '9') node = node * 10 + (*p++ - '0');
-    if (rest) *rest = p;
-    else if (*p) return -1;
+    if (rest)
+        *rest = p;
+    else if (*p)
+        return -1;
     return node;
 }
 
@@ -91,7 +93,11 @@ void unplugNode(int node) {
 }  // namespace
 
 Preset xbox360() {
-    return {"xpad: Xbox 360 pad", "Microsoft X-Box 360 pad", 0x045e, 0x028e, "xpad",
+    return {"xpad: Xbox 360 pad",
+            "Microsoft X-Box 360 pad",
+            0x045e,
+            0x028e,
+            "xpad",
             {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y},
             {BTN_A, BTN_B, BTN_X, BTN_Y, BTN_TL, BTN_TR, BTN_SELECT, BTN_START, BTN_MODE, BTN_THUMBL, BTN_THUMBR}};
 }
@@ -103,16 +109,23 @@ Preset xboxOne() {
     return p;
 }
 Preset dualSense() {
-    return {"hid-playstation: DualSense", "Sony Interactive Entertainment DualSense Wireless Controller", 0x054c,
-            0x0ce6, "playstation",
+    return {"hid-playstation: DualSense",
+            "Sony Interactive Entertainment DualSense Wireless Controller",
+            0x054c,
+            0x0ce6,
+            "playstation",
             {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y},
             {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, BTN_TL, BTN_TR, BTN_TL2, BTN_TR2, BTN_SELECT, BTN_START,
              BTN_MODE, BTN_THUMBL, BTN_THUMBR}};
 }
 Preset dualSenseSensors() {
     Preset p{"hid-playstation: DualSense motion sensors",
-             "Sony Interactive Entertainment DualSense Wireless Controller Motion Sensors", 0x054c, 0x0ce6,
-             "playstation", {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ}, {}};
+             "Sony Interactive Entertainment DualSense Wireless Controller Motion Sensors",
+             0x054c,
+             0x0ce6,
+             "playstation",
+             {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ},
+             {}};
     p.accelerometer = true;
     return p;
 }
@@ -133,8 +146,13 @@ Preset dualShock4Sensors() {
 // hid-generic: the report's buttons 1 to 14 (square, cross, circle, triangle, L1, R1, L2, R2, share,
 // options, L3, R3, PS, touchpad) as BTN_GAMEPAD + n − 1; right stick on Z/RZ, L2/R2 on RX/RY.
 Preset dualShock4Generic() {
-    Preset p{"hid-generic: DualShock 4", "Sony Interactive Entertainment Wireless Controller", 0x054c, 0x09cc,
-             "hid-generic", {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y}, {}};
+    Preset p{"hid-generic: DualShock 4",
+             "Sony Interactive Entertainment Wireless Controller",
+             0x054c,
+             0x09cc,
+             "hid-generic",
+             {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y},
+             {}};
     for (std::uint16_t n = 0; n < 14; ++n) p.buttons.push_back(BTN_GAMEPAD + n);
     return p;
 }
@@ -148,14 +166,23 @@ Preset dualSenseGeneric() {
     return p;
 }
 Preset switchPro() {
-    return {"hid-nintendo: Switch Pro pad", "Nintendo Switch Pro Controller", 0x057e, 0x2009, "nintendo",
+    return {"hid-nintendo: Switch Pro pad",
+            "Nintendo Switch Pro Controller",
+            0x057e,
+            0x2009,
+            "nintendo",
             {ABS_X, ABS_Y, ABS_RX, ABS_RY, ABS_HAT0X, ABS_HAT0Y},
             {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, BTN_Z, BTN_TL, BTN_TR, BTN_TL2, BTN_TR2, BTN_SELECT, BTN_START,
              BTN_MODE, BTN_THUMBL, BTN_THUMBR}};
 }
 Preset switchProImu() {
-    Preset p{"hid-nintendo: Switch Pro pad motion sensors", "Nintendo Switch Pro Controller (IMU)", 0x057e, 0x2009,
-             "nintendo", {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ}, {}};
+    Preset p{"hid-nintendo: Switch Pro pad motion sensors",
+             "Nintendo Switch Pro Controller (IMU)",
+             0x057e,
+             0x2009,
+             "nintendo",
+             {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ},
+             {}};
     p.accelerometer = true;
     return p;
 }
@@ -167,8 +194,13 @@ Preset usbGamepad() {
 }
 // A twin-stick pad whose report declares "Joystick": 12 buttons, right stick on Z/RZ, and an RX.
 Preset usbJoystick() {
-    Preset p{"hid-generic: USB \"Joystick\"", "DragonRise Inc.   Generic   USB  Joystick  ", 0x0079, 0x0006,
-             "hid-generic", {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RZ, ABS_HAT0X, ABS_HAT0Y}, {}};
+    Preset p{"hid-generic: USB \"Joystick\"",
+             "DragonRise Inc.   Generic   USB  Joystick  ",
+             0x0079,
+             0x0006,
+             "hid-generic",
+             {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RZ, ABS_HAT0X, ABS_HAT0Y},
+             {}};
     for (std::uint16_t n = 0; n < 12; ++n) p.buttons.push_back(BTN_JOYSTICK + n);
     return p;
 }
@@ -181,7 +213,6 @@ void reset() {
     fresh = false;
     changed();
 }
-
 
 void freshStamps(bool on) { fresh = on; }
 
@@ -359,8 +390,10 @@ int __wrap_stat(const char* path, struct stat* st) {
     if (std::strcmp(path, kDir) != 0) return __real_stat(path, st);
     std::memset(st, 0, sizeof *st);
     st->st_mode = S_IFDIR | 0755;
-    if (fresh) st->st_mtim = changedAt;
-    else st->st_mtim.tv_sec = 1000000 + stamp;  // long settled
+    if (fresh)
+        st->st_mtim = changedAt;
+    else
+        st->st_mtim.tv_sec = 1000000 + stamp;  // long settled
     return 0;
 }
 
@@ -369,12 +402,15 @@ FILE* __wrap_fopen(const char* path, const char* mode) {
     const int node = nodeOf(path, "/sys/class/input/js", &rest);
     if (node < 0) return __real_fopen(path, mode);
     auto it = nodes.find(node);
-    const Preset* p = it == nodes.end() || it->second->openErrno || it->second->ioctlErrno ? nullptr
-                                                                                           : &it->second->preset;
+    const Preset* p =
+        it == nodes.end() || it->second->openErrno || it->second->ioctlErrno ? nullptr : &it->second->preset;
     char text[32];
-    if (p && rest == "/device/id/vendor") std::snprintf(text, sizeof text, "%04x\n", p->vendor);
-    else if (p && rest == "/device/id/product") std::snprintf(text, sizeof text, "%04x\n", p->product);
-    else if (p && rest == "/device/properties") std::snprintf(text, sizeof text, "%x\n", p->accelerometer ? 0x40 : 0);
+    if (p && rest == "/device/id/vendor")
+        std::snprintf(text, sizeof text, "%04x\n", p->vendor);
+    else if (p && rest == "/device/id/product")
+        std::snprintf(text, sizeof text, "%04x\n", p->product);
+    else if (p && rest == "/device/properties")
+        std::snprintf(text, sizeof text, "%x\n", p->accelerometer ? 0x40 : 0);
     else {
         errno = ENOENT;
         return nullptr;

@@ -18,25 +18,25 @@ struct Preset {
     std::string follows;  // which driver and device this copies
     std::string name;     // JSIOCGNAME
     std::uint16_t vendor, product;
-    std::string driver;   // the driver behind the node in sysfs; empty: no driver link
-    std::vector<std::uint8_t> axes;     // JSIOCGAXMAP, in joydev's order (by code)
-    std::vector<std::uint16_t> buttons; // JSIOCGBTNMAP
-    bool accelerometer = false;         // INPUT_PROP_ACCELEROMETER in sysfs' properties
+    std::string driver;                  // the driver behind the node in sysfs; empty: no driver link
+    std::vector<std::uint8_t> axes;      // JSIOCGAXMAP, in joydev's order (by code)
+    std::vector<std::uint16_t> buttons;  // JSIOCGBTNMAP
+    bool accelerometer = false;          // INPUT_PROP_ACCELEROMETER in sysfs' properties
 };
 
 // The real drivers' devices.
-Preset xbox360();           // xpad
-Preset xboxOne();           // xpad
-Preset dualSense();         // hid-playstation
-Preset dualSenseSensors();  // hid-playstation's second device of a DualSense
-Preset dualShock4();        // hid-playstation (hid-sony before 6.2 presents the same)
-Preset dualShock4Sensors(); // the same, for a DualShock 4
-Preset dualShock4Generic(); // a DualShock 4 on hid-generic
-Preset dualSenseGeneric();  // a DualSense on hid-generic
-Preset switchPro();         // hid-nintendo
-Preset switchProImu();      // hid-nintendo's motion sensors of the Pro pad
-Preset usbGamepad();        // hid-generic, a report declaring "Gamepad" (SNES-style pad)
-Preset usbJoystick();       // hid-generic, a report declaring "Joystick" (DragonRise twin-stick)
+Preset xbox360();            // xpad
+Preset xboxOne();            // xpad
+Preset dualSense();          // hid-playstation
+Preset dualSenseSensors();   // hid-playstation's second device of a DualSense
+Preset dualShock4();         // hid-playstation (hid-sony before 6.2 presents the same)
+Preset dualShock4Sensors();  // the same, for a DualShock 4
+Preset dualShock4Generic();  // a DualShock 4 on hid-generic
+Preset dualSenseGeneric();   // a DualSense on hid-generic
+Preset switchPro();          // hid-nintendo
+Preset switchProImu();       // hid-nintendo's motion sensors of the Pro pad
+Preset usbGamepad();         // hid-generic, a report declaring "Gamepad" (SNES-style pad)
+Preset usbJoystick();        // hid-generic, a report declaring "Joystick" (DragonRise twin-stick)
 
 // Nothing plugged in, no failures, counters at 0; the directory's stamp moves on.
 void reset();

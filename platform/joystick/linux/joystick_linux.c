@@ -61,8 +61,7 @@ static bool dirSettled;
 static bool dirLooked;
 static uint32_t lastId;
 
-static void lookAtDir(uint32_t joyId)
-{
+static void lookAtDir(uint32_t joyId) {
     if (dirLooked && joyId > lastId) {
         lastId = joyId;
         return;
@@ -73,18 +72,14 @@ static void lookAtDir(uint32_t joyId)
     struct timespec now;
     dirNow.exists = stat(DEVICE_DIR, &st) == 0;
     dirNow.mtime = dirNow.exists ? st.st_mtim : (struct timespec){0, 0};
-    dirSettled = !dirNow.exists || (clock_gettime(CLOCK_REALTIME, &now) == 0 &&
-                                    now.tv_sec - dirNow.mtime.tv_sec > 1);
+    dirSettled = !dirNow.exists || (clock_gettime(CLOCK_REALTIME, &now) == 0 && now.tv_sec - dirNow.mtime.tv_sec > 1);
 }
 
-static bool sameDir(const DirStamp *a, const DirStamp *b)
-{
-    return a->exists == b->exists && a->mtime.tv_sec == b->mtime.tv_sec &&
-           a->mtime.tv_nsec == b->mtime.tv_nsec;
+static bool sameDir(const DirStamp* a, const DirStamp* b) {
+    return a->exists == b->exists && a->mtime.tv_sec == b->mtime.tv_sec && a->mtime.tv_nsec == b->mtime.tv_nsec;
 }
 
-static uint32_t fail(Slot *slot, uint32_t result)
-{
+static uint32_t fail(Slot* slot, uint32_t result) {
     slot->failed = true;
     slot->failResult = result;
     slot->failSeen = dirNow;
@@ -92,72 +87,58 @@ static uint32_t fail(Slot *slot, uint32_t result)
     return result;
 }
 
-static ssize_t readDevice(void *context, void *buffer, size_t size)
-{
-    return read(*(const int *)context, buffer, size);
-}
+static ssize_t readDevice(void* context, void* buffer, size_t size) { return read(*(const int*)context, buffer, size); }
 
 /* First line of a sysfs file of the node, or an empty text. */
-static void readSysfs(uint32_t joyId, const char *field, char *text, size_t size)
-{
+static void readSysfs(uint32_t joyId, const char* field, char* text, size_t size) {
     char path[96];
     snprintf(path, sizeof path, SYSFS_DIR "/js%u/device/%s", joyId, field);
     text[0] = '\0';
-    FILE *f = fopen(path, "re");
-    if (!f)
-        return;
-    if (!fgets(text, (int)size, f))
-        text[0] = '\0';
+    FILE* f = fopen(path, "re");
+    if (!f) return;
+    if (!fgets(text, (int)size, f)) text[0] = '\0';
     fclose(f);
 }
 
 /* Vendor and product ids are not part of the joystick interface; sysfs has them. */
-static uint16_t readSysfsId(uint32_t joyId, const char *field)
-{
+static uint16_t readSysfsId(uint32_t joyId, const char* field) {
     char text[16];
     readSysfs(joyId, field, text, sizeof text);
     return (uint16_t)strtoul(text, NULL, 16);
 }
 
 /* The properties are a bitmap in hex words, most significant first: the low bits end it. */
-static bool isMotionSensor(uint32_t joyId)
-{
+static bool isMotionSensor(uint32_t joyId) {
     char text[128];
     readSysfs(joyId, "properties", text, sizeof text);
-    const char *last = strrchr(text, ' ');
+    const char* last = strrchr(text, ' ');
     return (strtoul(last ? last + 1 : text, NULL, 16) & PROP_ACCELEROMETER) != 0;
 }
 
 /* Name of the driver that handles the node's device ("xpad", "hid-generic", ...), or empty. */
-static void readDriver(uint32_t joyId, char *name, size_t size)
-{
+static void readDriver(uint32_t joyId, char* name, size_t size) {
     char path[96], target[256];
     snprintf(path, sizeof path, SYSFS_DIR "/js%u/device/device/driver", joyId);
     name[0] = '\0';
     ssize_t n = readlink(path, target, sizeof target - 1);
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     target[n] = '\0';
-    const char *base = strrchr(target, '/');
-    const char *driver = base ? base + 1 : target;
+    const char* base = strrchr(target, '/');
+    const char* driver = base ? base + 1 : target;
     /* Cut to fit; no driver's name comes near the limit, and a cut one matches none. */
     size_t len = strlen(driver);
-    if (len >= size)
-        len = size - 1;
+    if (len >= size) len = size - 1;
     memcpy(name, driver, len);
     name[len] = '\0';
 }
 
-static void closeSlot(Slot *slot)
-{
-    if (slot->open)
-        close(slot->fd);
+static void closeSlot(Slot* slot) {
+    if (slot->open) close(slot->fd);
     slot->open = false;
     slot->fd = -1;
 }
 
-static uint32_t openSlot(uint32_t joyId, Slot *slot)
-{
+static uint32_t openSlot(uint32_t joyId, Slot* slot) {
     lookAtDir(joyId);
     if (slot->failed && sameDir(&slot->failSeen, &dirNow) && (slot->failSettled || !dirSettled))
         return slot->failResult;
@@ -166,8 +147,7 @@ static uint32_t openSlot(uint32_t joyId, Slot *slot)
     snprintf(path, sizeof path, DEVICE_DIR "/js%u", joyId);
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return fail(slot, errno == ENOENT || errno == ENODEV || errno == ENXIO ? JOYERR_UNPLUGGED
-                                                                               : JOYERR_NOCANDO);
+        return fail(slot, errno == ENOENT || errno == ENODEV || errno == ENXIO ? JOYERR_UNPLUGGED : JOYERR_NOCANDO);
 
     uint8_t axes = 0, buttons = 0;
     uint8_t axmap[JS_MAX_AXES] = {0};
@@ -184,8 +164,7 @@ static uint32_t openSlot(uint32_t joyId, Slot *slot)
         close(fd);
         return fail(slot, JOYERR_UNPLUGGED);
     }
-    if (ioctl(fd, JSIOCGNAME(sizeof name - 1), name) < 0)
-        name[0] = '\0';
+    if (ioctl(fd, JSIOCGNAME(sizeof name - 1), name) < 0) name[0] = '\0';
     char driver[64];
     readDriver(joyId, driver, sizeof driver);
 
@@ -202,62 +181,46 @@ static uint32_t openSlot(uint32_t joyId, Slot *slot)
 }
 
 /* Opens the device if needed and brings its state up to date. */
-static uint32_t refresh(uint32_t joyId)
-{
-    Slot *slot = &slots[joyId];
+static uint32_t refresh(uint32_t joyId) {
+    Slot* slot = &slots[joyId];
     if (!slot->open) {
         uint32_t result = openSlot(joyId, slot);
-        if (result != JOYERR_NOERROR)
-            return result;
+        if (result != JOYERR_NOERROR) return result;
     }
     uint32_t result = jsDrain(&slot->map, &slot->state, readDevice, &slot->fd);
-    if (result == JOYERR_UNPLUGGED)
-        closeSlot(slot); /* whatever is at this id next is opened afresh, as a new device */
+    if (result == JOYERR_UNPLUGGED) closeSlot(slot); /* whatever is at this id next is opened afresh, as a new device */
     return result;
 }
 
-uint32_t joyGetNumDevs(void)
-{
-    return MAX_IDS;
-}
+uint32_t joyGetNumDevs(void) { return MAX_IDS; }
 
-uint32_t joyGetPosEx(uint32_t joyId, JOYINFOEX *info)
-{
-    if (joyId >= MAX_IDS || !info || info->dwSize != sizeof(JOYINFOEX))
-        return JOYERR_PARMS;
+uint32_t joyGetPosEx(uint32_t joyId, JOYINFOEX* info) {
+    if (joyId >= MAX_IDS || !info || info->dwSize != sizeof(JOYINFOEX)) return JOYERR_PARMS;
     uint32_t result = refresh(joyId);
-    if (result != JOYERR_NOERROR)
-        return result;
+    if (result != JOYERR_NOERROR) return result;
     jsStateReading(&slots[joyId].state, info);
     return JOYERR_NOERROR;
 }
 
-uint32_t joyGetDevCapsW(uint32_t joyId, JOYCAPSW *caps, uint32_t size)
-{
-    if (joyId >= MAX_IDS || !caps || size != sizeof(JOYCAPSW))
-        return JOYERR_PARMS;
+uint32_t joyGetDevCapsW(uint32_t joyId, JOYCAPSW* caps, uint32_t size) {
+    if (joyId >= MAX_IDS || !caps || size != sizeof(JOYCAPSW)) return JOYERR_PARMS;
     if (!slots[joyId].open) {
         uint32_t result = openSlot(joyId, &slots[joyId]);
-        if (result != JOYERR_NOERROR)
-            return result;
+        if (result != JOYERR_NOERROR) return result;
     }
     *caps = slots[joyId].caps;
     return JOYERR_NOERROR;
 }
 
-bool QueryPerformanceCounter(int64_t *count)
-{
+bool QueryPerformanceCounter(int64_t* count) {
     struct timespec now;
-    if (!count || clock_gettime(CLOCK_MONOTONIC, &now) != 0)
-        return false;
+    if (!count || clock_gettime(CLOCK_MONOTONIC, &now) != 0) return false;
     *count = (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
     return true;
 }
 
-bool QueryPerformanceFrequency(int64_t *frequency)
-{
-    if (!frequency)
-        return false;
+bool QueryPerformanceFrequency(int64_t* frequency) {
+    if (!frequency) return false;
     *frequency = 1000000000;
     return true;
 }

@@ -65,8 +65,8 @@ typedef struct JsMap {
     uint16_t buttonCount; /* the kernel's buttons */
     int8_t axisTarget[JS_MAX_AXES];
     int8_t buttonTarget[JS_MAX_BUTTONS];
-    int8_t dpadEntry[JS_MAX_BUTTONS];       /* d-pad button's entry below, or −1 */
-    uint8_t dpadDir[JS_MAX_DPAD_BUTTONS];  /* direction bit of each d-pad button */
+    int8_t dpadEntry[JS_MAX_BUTTONS];     /* d-pad button's entry below, or −1 */
+    uint8_t dpadDir[JS_MAX_DPAD_BUTTONS]; /* direction bit of each d-pad button */
     uint8_t dpadCount;
     uint32_t caps;       /* JOYCAPS_ bits */
     uint32_t numAxes;    /* JOYCAPSW::wNumAxes */
@@ -75,7 +75,7 @@ typedef struct JsMap {
 
 /* What the events so far say about the device. */
 typedef struct JsState {
-    uint32_t axes[6]; /* raw positions of X, Y, Z, R, U, V */
+    uint32_t axes[6];  /* raw positions of X, Y, Z, R, U, V */
     int8_t hatX, hatY; /* −1, 0, +1 from hat axes; y −1 is up */
     uint16_t dpadHeld; /* d-pad buttons held, one bit per entry of the map's d-pad list */
     uint8_t dpad;      /* directions they hold, one bit per direction */
@@ -85,36 +85,36 @@ typedef struct JsState {
 /* True when the buttons make the device a game controller: at least one in the joystick or
  * gamepad ranges (BTN_JOYSTICK to BTN_THUMBR and the one after). Motion sensors, touchpads and
  * anything else joydev happens to take have none. */
-bool jsIsController(uint16_t buttonCount, const uint16_t *btnmap);
+bool jsIsController(uint16_t buttonCount, const uint16_t* btnmap);
 
 /* The layout of a device by the kernel driver behind it (its name in sysfs, e.g. "xpad" or
  * "hid-generic"; null or empty when unknown) and, when the driver does not tell, by its codes:
  * positional codes run on through BTN_C and the joystick range, which pad drivers never use. */
-JsLayout jsLayoutOf(const char *driver, uint16_t buttonCount, const uint16_t *btnmap);
+JsLayout jsLayoutOf(const char* driver, uint16_t buttonCount, const uint16_t* btnmap);
 
 /* Builds the map from the counts and maps that the device reports (JSIOCGAXES, JSIOCGAXMAP,
  * JSIOCGBUTTONS, JSIOCGBTNMAP). */
-void jsMapBuild(JsMap *map, uint8_t axisCount, const uint8_t *axmap, uint16_t buttonCount,
-                const uint16_t *btnmap, JsLayout layout);
+void jsMapBuild(JsMap* map, uint8_t axisCount, const uint8_t* axmap, uint16_t buttonCount, const uint16_t* btnmap,
+                JsLayout layout);
 
 /* Fills counts, ranges and capability bits; leaves ids and name alone. */
-void jsMapCaps(const JsMap *map, JOYCAPSW *caps);
+void jsMapCaps(const JsMap* map, JOYCAPSW* caps);
 
 /* Everything centred and released, as before the first event. */
-void jsStateReset(JsState *state);
+void jsStateReset(JsState* state);
 
 /* Applies one event; events the map does not place are ignored. The kernel's initial-state
  * events are applied like any other, which also recovers from its buffer overruns. */
-void jsStateApply(const JsMap *map, JsState *state, const struct js_event *event);
+void jsStateApply(const JsMap* map, JsState* state, const struct js_event* event);
 
 /* Fills the reading fields (not dwSize and dwFlags). */
-void jsStateReading(const JsState *state, JOYINFOEX *info);
+void jsStateReading(const JsState* state, JOYINFOEX* info);
 
 /* Point-of-view value of a hat direction (x −1 left, y −1 up). */
 uint32_t jsHatToPov(int x, int y);
 
 /* Reads like read(2): bytes or −1 with errno set. */
-typedef ssize_t (*JsReadFn)(void *context, void *buffer, size_t size);
+typedef ssize_t (*JsReadFn)(void* context, void* buffer, size_t size);
 
 /* Most events one drain takes: joydev's queue for one reader holds 64. */
 #define JS_DRAIN_MAX_EVENTS 64
@@ -123,7 +123,7 @@ typedef ssize_t (*JsReadFn)(void *context, void *buffer, size_t size);
  * queue never empties cannot hold the caller; the rest waits for the next drain.
  * JOYERR_NOERROR once nothing more is pending (EAGAIN) or the limit is reached,
  * JOYERR_UNPLUGGED when the device has gone (ENODEV), JOYERR_NOCANDO on any other failure. */
-uint32_t jsDrain(const JsMap *map, JsState *state, JsReadFn read, void *context);
+uint32_t jsDrain(const JsMap* map, JsState* state, JsReadFn read, void* context);
 
 #ifdef __cplusplus
 }

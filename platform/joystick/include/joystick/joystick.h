@@ -59,8 +59,8 @@ typedef struct JOYINFOEX {
 /* What a device offers. Ranges are inclusive raw positions; an axis whose capability bit is
  * clear has no meaningful range. */
 typedef struct JOYCAPSW {
-    uint16_t wMid; /* vendor id */
-    uint16_t wPid; /* product id */
+    uint16_t wMid;     /* vendor id */
+    uint16_t wPid;     /* product id */
     char szPname[128]; /* the device's own name, UTF-8, zero-terminated; may be empty */
     uint32_t wXmin, wXmax;
     uint32_t wYmin, wYmax;
@@ -77,15 +77,15 @@ typedef struct JOYCAPSW {
 uint32_t joyGetNumDevs(void);
 
 /* Takes the current reading of a device. */
-uint32_t joyGetPosEx(uint32_t joyId, JOYINFOEX *info);
+uint32_t joyGetPosEx(uint32_t joyId, JOYINFOEX* info);
 
 /* Fills the capabilities of a device; size is sizeof(JOYCAPSW). */
-uint32_t joyGetDevCapsW(uint32_t joyId, JOYCAPSW *caps, uint32_t size);
+uint32_t joyGetDevCapsW(uint32_t joyId, JOYCAPSW* caps, uint32_t size);
 
 /* Counter for event time stamps: counts since an arbitrary start, and counts per second.
  * Both return true on success. */
-bool QueryPerformanceCounter(int64_t *count);
-bool QueryPerformanceFrequency(int64_t *frequency);
+bool QueryPerformanceCounter(int64_t* count);
+bool QueryPerformanceFrequency(int64_t* frequency);
 
 #ifdef __cplusplus
 }

@@ -72,8 +72,8 @@ public:
 
 // Read-back of what the output mixed, for tests: the samples handed to the device, in its layout.
 struct MixedFrames {
-    int rate = 0;      // frames per second; 0 while sound is off
-    int channels = 0;  // samples per frame
+    int rate = 0;                       // frames per second; 0 while sound is off
+    int channels = 0;                   // samples per frame
     std::vector<std::int16_t> samples;  // interleaved
 };
 // Starts (with an empty record) or stops recording the output's mix.

@@ -152,11 +152,11 @@ public:
 private:
     struct Glyph {
         char32_t ch;
-        unsigned index;      // the face's glyph index, for kerning
-        int page;            // atlas page; -1 for glyphs with no pixels (space)
-        int x, y, w, h;      // pixel rectangle in the page, rows from the top
-        int left, top;       // bitmap origin from the pen: right of it, up from the baseline
-        float advance;       // pixels the pen moves on
+        unsigned index;  // the face's glyph index, for kerning
+        int page;        // atlas page; -1 for glyphs with no pixels (space)
+        int x, y, w, h;  // pixel rectangle in the page, rows from the top
+        int left, top;   // bitmap origin from the pen: right of it, up from the baseline
+        float advance;   // pixels the pen moves on
     };
 
     TextureFont(const Font& font, const Format& format) : font_(font), format_(format) {}

@@ -33,9 +33,7 @@ struct Vec3f {
     constexpr bool operator==(const Vec3f&) const = default;
 
     constexpr float dot(const Vec3f& o) const { return x * o.x + y * o.y + z * o.z; }
-    constexpr Vec3f cross(const Vec3f& o) const {
-        return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
-    }
+    constexpr Vec3f cross(const Vec3f& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
     constexpr float lengthSquared() const { return dot(*this); }
     float length() const { return std::sqrt(lengthSquared()); }
     float distance(const Vec3f& o) const { return (*this - o).length(); }
@@ -82,10 +80,8 @@ struct Quatf {
     static constexpr Quatf identity() { return {}; }
 
     constexpr Quatf operator*(const Quatf& b) const {
-        return fromXyzw(w * b.x + x * b.w + y * b.z - z * b.y,
-                        w * b.y - x * b.z + y * b.w + z * b.x,
-                        w * b.z + x * b.y - y * b.x + z * b.w,
-                        w * b.w - x * b.x - y * b.y - z * b.z);
+        return fromXyzw(w * b.x + x * b.w + y * b.z - z * b.y, w * b.y - x * b.z + y * b.w + z * b.x,
+                        w * b.z + x * b.y - y * b.x + z * b.w, w * b.w - x * b.x - y * b.y - z * b.z);
     }
     // Turns a vector.
     Vec3f operator*(const Vec3f& v) const;
@@ -130,8 +126,7 @@ struct Rectf {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     constexpr Rectf() = default;
     constexpr Rectf(float x1_, float y1_, float x2_, float y2_) : x1(x1_), y1(y1_), x2(x2_), y2(y2_) {}
-    constexpr explicit Rectf(const Area& a)
-        : x1(float(a.x1)), y1(float(a.y1)), x2(float(a.x2)), y2(float(a.y2)) {}
+    constexpr explicit Rectf(const Area& a) : x1(float(a.x1)), y1(float(a.y1)), x2(float(a.x2)), y2(float(a.y2)) {}
     constexpr float getWidth() const { return x2 - x1; }
     constexpr float getHeight() const { return y2 - y1; }
     constexpr bool operator==(const Rectf&) const = default;

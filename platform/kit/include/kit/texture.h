@@ -47,8 +47,8 @@ namespace gl {
 class Texture {
 public:
     struct Format {
-        std::uint32_t target = 0x0DE1;                       // GL_TEXTURE_2D
-        std::uint32_t wrapS = 0x812F, wrapT = 0x812F;        // GL_CLAMP_TO_EDGE
+        std::uint32_t target = 0x0DE1;                         // GL_TEXTURE_2D
+        std::uint32_t wrapS = 0x812F, wrapT = 0x812F;          // GL_CLAMP_TO_EDGE
         std::uint32_t minFilter = 0x2601, magFilter = 0x2601;  // GL_LINEAR
         bool mipmapping = false;
         std::int32_t internalFormat = -1;  // -1: GL_RGBA8, the layout of every decoded image

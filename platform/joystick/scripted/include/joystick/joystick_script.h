@@ -24,11 +24,11 @@ void joyScriptSetNumDevs(uint32_t count);
 
 /* Plugs a device in at joyId with these capabilities and first reading (null: all zero with
  * the hat centred). Replaces whatever was there and clears its scripted failures. */
-void joyScriptPlug(uint32_t joyId, const JOYCAPSW *caps, const JOYINFOEX *reading);
+void joyScriptPlug(uint32_t joyId, const JOYCAPSW* caps, const JOYINFOEX* reading);
 
 /* The live reading of a plugged device, to change between polls; null when nothing is there.
  * dwSize and dwFlags are the caller's own and are never copied out. */
-JOYINFOEX *joyScriptReading(uint32_t joyId);
+JOYINFOEX* joyScriptReading(uint32_t joyId);
 
 /* Makes the next calls fail with these results (JOYERR_NOERROR: succeed again) while the
  * device stays plugged. */
