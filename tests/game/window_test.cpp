@@ -89,6 +89,7 @@ protected:
 }  // namespace
 
 TEST_F(WindowShape, TheCamerasFollowTheWindowSoPickAndPictureAgreeAndCubesStaySquare) {
+    if (!testing_support::drawsAtResizedSize()) GTEST_SKIP() << "this video driver draws at the window's first size";
     drawFrame();
     const Box start = boardBox(0, 640);
     ASSERT_FALSE(start.empty());

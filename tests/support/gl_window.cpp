@@ -47,6 +47,11 @@ std::array<int, 2> windowSystemSize() {
     return {a.width, a.height};
 }
 
+bool drawsAtResizedSize() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || std::string(driver) != "offscreen";
+}
+
 void dispatchFor(kit::app::Launch& launch, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {

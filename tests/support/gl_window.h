@@ -26,6 +26,9 @@ void saveFrame(const std::string& name);
 // The size that the window system gives the application's window, asked of the system itself: of the
 // X server on X11, of SDL's own window on a driver without a server (offscreen).
 std::array<int, 2> windowSystemSize();
+// Whether a resized window is drawn at its new size: not on SDL's offscreen driver, which keeps drawing
+// into a surface of the window's first size.
+bool drawsAtResizedSize();
 // Resizes the window from outside, as a window manager or the player would, and handles window
 // messages until the kit reports the new size (false if it has not within two seconds).
 bool resizeWindow(kit::app::Launch& launch, int width, int height);
