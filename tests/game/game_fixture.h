@@ -12,6 +12,7 @@
 #include "kit/app.h"
 #include "kit/gl.h"
 #include "kit/opengl.h"
+#include "objects.h"
 #include "world.h"
 
 class GameFixture : public ::testing::Test {
@@ -66,6 +67,20 @@ protected:
             for (auto& row : plane)
                 for (trov::WorldCube* c : row) n += c != nullptr;
         return n;
+    }
+
+    // The colour of the cube in that cell, or -1 for an empty one.
+    static std::int32_t colourAt(std::int32_t x, std::int32_t y, std::int32_t z) {
+        trov::WorldCube* cube = gGame->world->grid[x][y][z];
+        return cube ? cube->colorIndex : -1;
+    }
+    // Takes player 1's cubes of the slab at z off the board by hand, so that a round can be won fast.
+    static void removePlayerOneCubes(std::int32_t z) {
+        for (std::int32_t x = 0; x < 11; ++x)
+            for (std::int32_t y = 0; y < 11; ++y) {
+                const std::int32_t c = colourAt(x, y, z);
+                if (c == CUBE_P1_LIGHT || c == CUBE_P1_DARK) gGame->world->removeCube(x, y, z);
+            }
     }
 
     double now = 0;

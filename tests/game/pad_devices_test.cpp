@@ -26,11 +26,6 @@ bool hasListener(PadEventHub* hub, PadEventCallback callback) {
     return false;
 }
 
-std::int32_t colourAt(std::int32_t x, std::int32_t y, std::int32_t z) {
-    trov::WorldCube* cube = gGame->world->grid[x][y][z];
-    return cube ? cube->colorIndex : -1;
-}
-
 struct Pair {
     const char* what;
     fakejoy::Preset pad;
@@ -136,11 +131,7 @@ TEST_P(PadDevices, TwoPadsPlayARoundAndAThirdIsRefusedOnce) {
     EXPECT_EQ(colourAt(5, 5, 4), CUBE_P2_DARK);
 
     // To reach the win fast, player 1's cubes of the layout go by hand; the fourth in the row wins.
-    for (std::int32_t x = 0; x < 11; ++x)
-        for (std::int32_t y = 0; y < 11; ++y) {
-            const std::int32_t c = colourAt(x, y, 5);
-            if (c == CUBE_P1_LIGHT || c == CUBE_P1_DARK) gGame->world->removeCube(x, y, 5);
-        }
+    removePlayerOneCubes(5);
     update(1);
     pick();
     press(first, BTN_TL);

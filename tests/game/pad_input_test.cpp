@@ -54,11 +54,6 @@ int cubesOf(std::int32_t colour) {
     return n;
 }
 
-std::int32_t colourAt(std::int32_t x, std::int32_t y, std::int32_t z) {
-    trov::WorldCube* cube = gGame->world->grid[x][y][z];
-    return cube ? cube->colorIndex : -1;
-}
-
 // The game launches only when the test says so, so that controllers can be plugged in first.
 class PadInput : public GameFixture {
 protected:
@@ -491,11 +486,7 @@ TEST_F(PadInput, TwoControllersPlayARoundFromTheTitleToAWin) {
     EXPECT_EQ(colourAt(5, 5, 4), CUBE_P2_DARK);
 
     // To reach the win fast, the test takes player 1's cubes of the layout off the board by hand.
-    for (std::int32_t x = 0; x < 11; ++x)
-        for (std::int32_t y = 0; y < 11; ++y) {
-            const std::int32_t c = colourAt(x, y, 5);
-            if (c == CUBE_P1_LIGHT || c == CUBE_P1_DARK) gGame->world->removeCube(x, y, 5);
-        }
+    removePlayerOneCubes(5);
     update(1);
     ASSERT_EQ(gGame->state, PLAYING);
 
