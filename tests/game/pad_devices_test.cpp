@@ -14,6 +14,7 @@
 #include "pad_input.h"
 #include "player.h"
 #include "world.h"
+#include "pad_library.h"
 
 // Last: the kernel's KEY_ names would clash with the kit's.
 #include <linux/input-event-codes.h>
@@ -47,11 +48,7 @@ protected:
         while (hasListener(hub, onPadAttached)) hub->removeListener(hub, GAMEPAD_EVENT_DEVICE_ATTACHED, onPadAttached);
         while (hasListener(hub, onPadRemoved)) hub->removeListener(hub, GAMEPAD_EVENT_DEVICE_REMOVED, onPadRemoved);
         fakejoy::reset();
-        padsStarted = true;
-        while (padDeviceCount) pollPads();
-        padsStarted = false;
-        nextPadId = 0;
-        perfFrequency = 0;
+        testing_support::resetPadLibrary();
         gPadInputs.clear();
         gPadPollCountdown = 10;
     }

@@ -15,6 +15,7 @@
 #include "pad_input.h"
 #include "player.h"
 #include "world.h"
+#include "pad_library.h"
 
 namespace {
 
@@ -70,11 +71,7 @@ protected:
         while (hasListener(hub, onPadAttached)) hub->removeListener(hub, GAMEPAD_EVENT_DEVICE_ATTACHED, onPadAttached);
         while (hasListener(hub, onPadRemoved)) hub->removeListener(hub, GAMEPAD_EVENT_DEVICE_REMOVED, onPadRemoved);
         for (std::uint32_t id = 0; id < JOY_SCRIPT_MAX_IDS; ++id) joyScriptUnplug(id);
-        padsStarted = true;
-        while (padDeviceCount) pollPads();
-        padsStarted = false;
-        nextPadId = 0;
-        perfFrequency = 0;
+        testing_support::resetPadLibrary();
         gPadInputs.clear();
         gPadPollCountdown = 10;
         gVerboseInput = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gamepad/gamepad.h"
+#include "pad_library.h"
 
 namespace {
 
@@ -191,11 +192,7 @@ protected:
         s->removeListener(s, GAMEPAD_EVENT_DEVICE_ATTACHED, onShared);
         s->removeListener(s, GAMEPAD_EVENT_DEVICE_REMOVED, onShared);
         fakejoy::reset();
-        padsStarted = true;
-        while (padDeviceCount) pollPads();
-        padsStarted = false;
-        nextPadId = 0;
-        perfFrequency = 0;
+        testing_support::resetPadLibrary();
     }
     std::vector<std::string> take() { return std::exchange(log, {}); }
 

@@ -3,6 +3,7 @@
 #include "joystick/joystick_script.h"
 
 #include "alloc_count.h"
+#include "pad_library.h"
 
 #include <gtest/gtest.h>
 
@@ -104,11 +105,7 @@ protected:
         s->removeListener(s, GAMEPAD_EVENT_DEVICE_ATTACHED, onShared);
         s->removeListener(s, GAMEPAD_EVENT_DEVICE_REMOVED, onShared);
         for (uint32_t id = 0; id < JOY_SCRIPT_MAX_IDS; ++id) joyScriptUnplug(id);
-        padsStarted = true;
-        while (padDeviceCount) pollPads();
-        padsStarted = false;
-        nextPadId = 0;
-        perfFrequency = 0;
+        testing_support::resetPadLibrary();
     }
 
     static void plug(uint32_t joyId, JOYCAPSW c = caps(), JOYINFOEX r = rest()) { joyScriptPlug(joyId, &c, &r); }

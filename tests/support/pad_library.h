@@ -1,0 +1,19 @@
+// Test support for the controller library, whose state lives as long as the process.
+#pragma once
+
+#include "gamepad/gamepad.h"
+
+namespace testing_support {
+
+// Leaves the library as a fresh run finds it: every listed controller polled away (the back end
+// must already report them all unplugged), ids counted from 0 again, the counter's frequency
+// fetched anew.
+inline void resetPadLibrary() {
+    padsStarted = true;
+    while (padDeviceCount) pollPads();
+    padsStarted = false;
+    nextPadId = 0;
+    perfFrequency = 0;
+}
+
+}  // namespace testing_support
