@@ -13,6 +13,8 @@
 #include "kit/gl.h"
 #include "kit/opengl.h"
 #include "objects.h"
+#include "pad_input.h"
+#include "pad_library.h"
 #include "world.h"
 
 class GameFixture : public ::testing::Test {
@@ -81,6 +83,19 @@ protected:
                 const std::int32_t c = colourAt(x, y, z);
                 if (c == CUBE_P1_LIGHT || c == CUBE_P1_DARK) gGame->world->removeCube(x, y, z);
             }
+    }
+
+    // The game's controller listeners off the shared hub and its controller map emptied: the library
+    // and the map live as long as the process, so each test leaves them as a fresh run finds them.
+    static void releaseGamePads() {
+        PadEventHub* hub = sharedPadHub();
+        while (testing_support::hasListener(hub, onPadAttached))
+            hub->removeListener(hub, GAMEPAD_EVENT_DEVICE_ATTACHED, onPadAttached);
+        while (testing_support::hasListener(hub, onPadRemoved))
+            hub->removeListener(hub, GAMEPAD_EVENT_DEVICE_REMOVED, onPadRemoved);
+        gPadInputs.clear();
+        gPadPollCountdown = 10;
+        gVerboseInput = false;
     }
 
     double now = 0;

@@ -21,12 +21,6 @@
 
 namespace {
 
-bool hasListener(PadEventHub* hub, PadEventCallback callback) {
-    for (std::int32_t i = 0; i < hub->count; ++i)
-        if (hub->listeners[i].callback == callback) return true;
-    return false;
-}
-
 struct Pair {
     const char* what;
     fakejoy::Preset pad;
@@ -44,13 +38,9 @@ protected:
     void TearDown() override {
         if (launched) GameFixture::TearDown();
         kit::app::setConsole(nullptr);
-        PadEventHub* hub = sharedPadHub();
-        while (hasListener(hub, onPadAttached)) hub->removeListener(hub, GAMEPAD_EVENT_DEVICE_ATTACHED, onPadAttached);
-        while (hasListener(hub, onPadRemoved)) hub->removeListener(hub, GAMEPAD_EVENT_DEVICE_REMOVED, onPadRemoved);
+        releaseGamePads();
         fakejoy::reset();
         testing_support::resetPadLibrary();
-        gPadInputs.clear();
-        gPadPollCountdown = 10;
     }
 
     // A pad at js<node>, its sensors (if the driver makes them) at the node after.

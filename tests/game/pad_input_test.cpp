@@ -41,12 +41,6 @@ JOYINFOEX atRest() {
     return r;
 }
 
-bool hasListener(PadEventHub* hub, PadEventCallback callback) {
-    for (std::int32_t i = 0; i < hub->count; ++i)
-        if (hub->listeners[i].callback == callback) return true;
-    return false;
-}
-
 int cubesOf(std::int32_t colour) {
     int n = 0;
     for (auto& plane : gGame->world->grid)
@@ -66,15 +60,9 @@ protected:
     void TearDown() override {
         if (launched) GameFixture::TearDown();
         kit::app::setConsole(nullptr);
-        // The library and the map live as long as the process; leave them as a fresh run finds them.
-        PadEventHub* hub = sharedPadHub();
-        while (hasListener(hub, onPadAttached)) hub->removeListener(hub, GAMEPAD_EVENT_DEVICE_ATTACHED, onPadAttached);
-        while (hasListener(hub, onPadRemoved)) hub->removeListener(hub, GAMEPAD_EVENT_DEVICE_REMOVED, onPadRemoved);
+        releaseGamePads();
         for (std::uint32_t id = 0; id < JOY_SCRIPT_MAX_IDS; ++id) joyScriptUnplug(id);
         testing_support::resetPadLibrary();
-        gPadInputs.clear();
-        gPadPollCountdown = 10;
-        gVerboseInput = false;
     }
 
     void start() { GameFixture::SetUp(); }

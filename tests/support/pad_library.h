@@ -1,9 +1,18 @@
 // Test support for the controller library, whose state lives as long as the process.
 #pragma once
 
+#include <cstdint>
+
 #include "gamepad/gamepad.h"
 
 namespace testing_support {
+
+// Whether the hub holds a listener with that callback.
+inline bool hasListener(PadEventHub* hub, PadEventCallback callback) {
+    for (std::int32_t i = 0; i < hub->count; ++i)
+        if (hub->listeners[i].callback == callback) return true;
+    return false;
+}
 
 // Leaves the library as a fresh run finds it: every listed controller polled away (the back end
 // must already report them all unplugged), ids counted from 0 again, the counter's frequency
