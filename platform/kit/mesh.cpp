@@ -13,22 +13,38 @@
 
 namespace kit {
 
-static_assert(sizeof(Vec3f) == 3 * sizeof(float) && sizeof(Vec2f) == 2 * sizeof(float),
+static_assert(sizeof(Vec3f) == 3 * sizeof(float) && sizeof(Vec2f) == 2 * sizeof(float) &&
+                  sizeof(ColorA) == 4 * sizeof(float),
               "mesh arrays are handed to OpenGL as packed floats");
 
 // The GL objects live in the context that was current when they were made; they are deleted only
 // while it is current again (after the context is gone, they went with it).
 struct TriMesh::Buffers {
+    // The mesh's arrays again with a colour array of one colour, and the winding drawn.
+    struct Coloured {
+        std::array<float, 4> rgba{};
+        gl::Faces faces = gl::Faces::Front;
+        GLuint vertexArray = 0, colours = 0;
+    };
+    static constexpr std::size_t maxColoured = 8;
+
     void* context = nullptr;
-    GLuint vertexArray = 0, arrays = 0, indices = 0;
+    GLuint vertexArray = 0, arrays = 0, indices = 0, reversedIndices = 0;
+    std::vector<Coloured> coloured;
+    std::size_t nextReplaced = 0;  // once all are made, the oldest takes the next new colour
+
     Buffers(const Buffers&) = delete;
     Buffers& operator=(const Buffers&) = delete;
     Buffers() = default;
     ~Buffers() {
         if (!context || platform::currentGlContext() != context) return;
         glDeleteVertexArrays(1, &vertexArray);
-        const GLuint names[2] = {arrays, indices};
-        glDeleteBuffers(2, names);
+        const GLuint names[3] = {arrays, indices, reversedIndices};
+        glDeleteBuffers(3, names);
+        for (const Coloured& c : coloured) {
+            glDeleteVertexArrays(1, &c.vertexArray);
+            glDeleteBuffers(1, &c.colours);
+        }
     }
 };
 
@@ -202,50 +218,129 @@ bool haveVertexArrays() {
     return have;
 }
 
+// The same corners with the first two of each triangle swapped: a rasteriser that turns a triangle
+// seen from behind round by swapping those two corners gets the very order it had before.
+std::vector<std::uint32_t> reversedIndices(const TriMesh& mesh) {
+    std::vector<std::uint32_t> r = mesh.getIndices();
+    for (std::size_t i = 0; i + 2 < r.size(); i += 3) std::swap(r[i], r[i + 1]);
+    return r;
+}
+
+// Where the context has no vertex array objects: everything is sent from memory with the call.
+void drawFromMemory(const TriMesh& mesh, const ColorA* colour, Faces faces) {
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    pointArrays(mesh, false);
+    std::vector<ColorA> colours;
+    if (colour) {
+        colours.assign(mesh.getNumVertices(), *colour);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, colours.data());
+    }
+    std::vector<std::uint32_t> reversed;
+    if (faces == Faces::Back) reversed = reversedIndices(mesh);
+    const std::uint32_t* indices = faces == Faces::Back ? reversed.data() : mesh.getIndices().data();
+    glDrawElements(GL_TRIANGLES, GLsizei(mesh.getNumIndices()), GL_UNSIGNED_INT, indices);
+    glPopClientAttrib();
+}
+
+// Sent once: every later draw of the mesh is a bind and a draw call, with no vertex data copied and
+// no client state switched.
+std::shared_ptr<TriMesh::Buffers> makeBuffers(const TriMesh& mesh, void* context) {
+    auto b = std::make_shared<TriMesh::Buffers>();
+    b->context = context;
+    const std::size_t n = mesh.getNumVertices();
+    const std::size_t positions = n * sizeof(Vec3f);
+    const std::size_t normals = mesh.getNormals().size() == n ? n * sizeof(Vec3f) : 0;
+    const std::size_t texCoords = mesh.getTexCoords().size() == n ? n * sizeof(Vec2f) : 0;
+    GLint previousArray = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousArray);
+    glGenVertexArrays(1, &b->vertexArray);
+    glGenBuffers(1, &b->arrays);
+    glGenBuffers(1, &b->indices);
+    glBindVertexArray(b->vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, b->arrays);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions + normals + texCoords), nullptr, GL_STATIC_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(positions), mesh.getVertices().data());
+    if (normals) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(positions), GLsizeiptr(normals), mesh.getNormals().data());
+    if (texCoords)
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(positions + normals), GLsizeiptr(texCoords),
+                        mesh.getTexCoords().data());
+    pointArrays(mesh, true);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.getNumIndices() * sizeof(std::uint32_t)),
+                 mesh.getIndices().data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(previousArray));
+    return b;
+}
+
+// The vertex array that draws the mesh in this colour and winding, made (or, with all made, the
+// oldest refilled) when the mesh has none.
+GLuint colouredArrays(const TriMesh& mesh, TriMesh::Buffers& b, const ColorA& colour, Faces faces) {
+    const std::array<float, 4> rgba{colour.r, colour.g, colour.b, colour.a};
+    for (const TriMesh::Buffers::Coloured& c : b.coloured)
+        if (c.rgba == rgba && c.faces == faces) return c.vertexArray;
+
+    GLint previousArray = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousArray);
+    TriMesh::Buffers::Coloured* slot = nullptr;
+    if (b.coloured.size() < TriMesh::Buffers::maxColoured) {
+        slot = &b.coloured.emplace_back();
+        glGenVertexArrays(1, &slot->vertexArray);
+        glGenBuffers(1, &slot->colours);
+        glBindVertexArray(slot->vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, b.arrays);
+        pointArrays(mesh, true);
+        glEnableClientState(GL_COLOR_ARRAY);
+    } else {
+        slot = &b.coloured[b.nextReplaced];
+        b.nextReplaced = (b.nextReplaced + 1) % TriMesh::Buffers::maxColoured;
+        glBindVertexArray(slot->vertexArray);
+    }
+    const std::vector<ColorA> colours(mesh.getNumVertices(), colour);
+    glBindBuffer(GL_ARRAY_BUFFER, slot->colours);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colours.size() * sizeof(ColorA)), colours.data(), GL_STATIC_DRAW);
+    glColorPointer(4, GL_FLOAT, 0, nullptr);
+    if (faces == Faces::Back && !b.reversedIndices) {
+        const std::vector<std::uint32_t> reversed = reversedIndices(mesh);
+        glGenBuffers(1, &b.reversedIndices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.reversedIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(reversed.size() * sizeof(std::uint32_t)), reversed.data(),
+                     GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, faces == Faces::Back ? b.reversedIndices : b.indices);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(previousArray));
+    slot->rgba = rgba;
+    slot->faces = faces;
+    return slot->vertexArray;
+}
+
 }  // namespace
 
 void draw(const TriMesh& mesh) {
     if (mesh.getNumIndices() == 0 || !mesh.indicesInRange()) return;
     if (!haveVertexArrays()) {
-        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-        pointArrays(mesh, false);
-        glDrawElements(GL_TRIANGLES, GLsizei(mesh.getNumIndices()), GL_UNSIGNED_INT, mesh.getIndices().data());
-        glPopClientAttrib();
+        drawFromMemory(mesh, nullptr, Faces::Front);
         return;
     }
     void* context = platform::currentGlContext();
-    if (!mesh.buffers_ || mesh.buffers_->context != context) {
-        // Sent once: every later draw of the mesh is a bind and a draw call, with no vertex data
-        // copied and no client state switched.
-        auto b = std::make_shared<TriMesh::Buffers>();
-        b->context = context;
-        const std::size_t n = mesh.getNumVertices();
-        const std::size_t positions = n * sizeof(Vec3f);
-        const std::size_t normals = mesh.getNormals().size() == n ? n * sizeof(Vec3f) : 0;
-        const std::size_t texCoords = mesh.getTexCoords().size() == n ? n * sizeof(Vec2f) : 0;
-        GLint previousArray = 0;
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousArray);
-        glGenVertexArrays(1, &b->vertexArray);
-        glGenBuffers(1, &b->arrays);
-        glGenBuffers(1, &b->indices);
-        glBindVertexArray(b->vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, b->arrays);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions + normals + texCoords), nullptr, GL_STATIC_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(positions), mesh.getVertices().data());
-        if (normals)
-            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(positions), GLsizeiptr(normals), mesh.getNormals().data());
-        if (texCoords)
-            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(positions + normals), GLsizeiptr(texCoords),
-                            mesh.getTexCoords().data());
-        pointArrays(mesh, true);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.getNumIndices() * sizeof(std::uint32_t)),
-                     mesh.getIndices().data(), GL_STATIC_DRAW);
-        glBindVertexArray(0);
-        glBindBuffer(GL_ARRAY_BUFFER, GLuint(previousArray));
-        mesh.buffers_ = std::move(b);
-    }
+    if (!mesh.buffers_ || mesh.buffers_->context != context) mesh.buffers_ = makeBuffers(mesh, context);
     glBindVertexArray(mesh.buffers_->vertexArray);
+    glDrawElements(GL_TRIANGLES, GLsizei(mesh.getNumIndices()), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+}
+
+void drawInColour(const TriMesh& mesh, const ColorA& colour, Faces faces) {
+    glColor4f(colour.r, colour.g, colour.b, colour.a);
+    if (mesh.getNumIndices() == 0 || !mesh.indicesInRange()) return;
+    if (!haveVertexArrays()) {
+        drawFromMemory(mesh, &colour, faces);
+        return;
+    }
+    void* context = platform::currentGlContext();
+    if (!mesh.buffers_ || mesh.buffers_->context != context) mesh.buffers_ = makeBuffers(mesh, context);
+    glBindVertexArray(colouredArrays(mesh, *mesh.buffers_, colour, faces));
     glDrawElements(GL_TRIANGLES, GLsizei(mesh.getNumIndices()), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
 }

@@ -312,3 +312,132 @@ TEST_F(MeshDrawTest, AMeshChangedAfterItsFirstDrawDrawsItsNewShape) {
     gl::draw(mesh);
     EXPECT_TRUE(near(readPixel(160, 130), {128, 128, 128, 0})) << describe(readPixel(160, 130));
 }
+
+namespace {
+
+// The board's colours, the near-black one among them, whose 25.5 in bytes sits on a rounding edge.
+const ColorA kColours[] = {{1, 1, 1, 1},
+                           {0.1f, 0.1f, 0.1f, 1},
+                           {163 / 255.0f, 45 / 255.0f, 168 / 255.0f, 1},
+                           {85 / 255.0f, 170 / 255.0f, 174 / 255.0f, 1},
+                           {0.2f, 0.6f, 0.9f, 1}};
+
+// Overlapping turned cubes, each a black shell showing its far side behind a smaller coloured cube,
+// drawn the plain way (current colour, culled side switched) or the coloured way.
+std::vector<std::uint8_t> shellsFrame(const TriMesh& cube, bool coloured, int width, int height) {
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    if (coloured) glShadeModel(GL_FLAT);
+    for (int i = 0; i < 24; ++i) {
+        const ColorA& c = kColours[i % 5];
+        gl::pushModelView();
+        gl::rotate(Quatf(0.37f * float(i), 0.9f + 0.53f * float(i), 0.21f * float(i % 7)));
+        gl::translate(Vec3f(-2.2f + 0.19f * float(i), 1.1f * std::sin(float(i)), -0.4f * float(i % 4)));
+        if (coloured) {
+            gl::drawInColour(cube, ColorA(0, 0, 0, 1), gl::Faces::Back);
+        } else {
+            glCullFace(GL_FRONT);
+            glColor4f(0, 0, 0, 1);
+            gl::draw(cube);
+            glCullFace(GL_BACK);
+        }
+        gl::scale(Vec3f(0.8f, 0.8f, 0.8f));
+        if (coloured) {
+            gl::drawInColour(cube, c, gl::Faces::Front);
+        } else {
+            glColor4f(c.r, c.g, c.b, c.a);
+            gl::draw(cube);
+        }
+        gl::popModelView();
+    }
+    glShadeModel(GL_SMOOTH);
+    return readFrame(width, height);
+}
+
+}  // namespace
+
+// Drawn in one colour with its winding reversed for the far side, the board's two passes give the
+// very pixels of the current colour with the culled side switched: with and without multisampling.
+TEST(MeshColouredDraw, GivesThePixelsOfTheCurrentColourWithTheCulledSideSwitched) {
+    for (int samples : {int(app::RendererGl::AA_NONE), int(app::RendererGl::AA_MSAA_4)}) {
+        testing_support::GlWindow window(320, 240, samples);
+        gl::setViewport(Area(0, 0, 320, 240));
+        gl::enableDepthRead();
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        CameraPersp camera;
+        camera.setPerspective(60, 320.0f / 240.0f, 1, 100);
+        camera.lookAt(Vec3f(0, 0, 5), Vec3f(0, 0, 0));
+        gl::setMatrices(camera);
+
+        const TriMesh cube = loadMesh(cubeObj());
+        const std::vector<std::uint8_t> plain = shellsFrame(cube, false, 320, 240);
+        const std::vector<std::uint8_t> coloured = shellsFrame(cube, true, 320, 240);
+        const std::vector<std::uint8_t> again = shellsFrame(cube, true, 320, 240);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) differing += plain[i] != coloured[i];
+        EXPECT_EQ(differing, 0u) << "samples level " << samples;
+        EXPECT_TRUE(plain == again) << "samples level " << samples << ": later draws from the made arrays";
+        // Not all one colour: the frame shows shells and cubes.
+        EXPECT_TRUE(std::set<std::uint8_t>(plain.begin(), plain.end()).size() > 8);
+
+        // The current colour is the last one drawn; arrays, bindings and the culled side as found.
+        GLfloat current[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, current);
+        const ColorA& last = kColours[23 % 5];
+        EXPECT_EQ(current[0], last.r);
+        EXPECT_EQ(current[1], last.g);
+        EXPECT_EQ(current[2], last.b);
+        GLint vertexArray = -1, arrayBuffer = -1, elementBuffer = -1, culled = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+        glGetIntegerv(GL_CULL_FACE_MODE, &culled);
+        EXPECT_EQ(vertexArray, 0);
+        EXPECT_EQ(arrayBuffer, 0);
+        EXPECT_EQ(elementBuffer, 0);
+        EXPECT_EQ(culled, GL_BACK);
+        EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    }
+}
+
+TEST_F(MeshDrawTest, ColouredDrawsShowTheSideAskedForInEveryColourAsked) {
+    glShadeModel(GL_FLAT);
+    TriMesh mesh = triangle();  // facing the camera
+    gl::drawInColour(mesh, ColorA(1, 0, 0, 1), gl::Faces::Back);
+    EXPECT_TRUE(near(readPixel(160, 130), {128, 128, 128, 0})) << "its far side is culled";
+
+    // More colours than a mesh keeps arrays for, then the first ones again: each draw shows its own.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 12; ++i) {
+            const int v = 20 * i + 10;
+            gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+            gl::drawInColour(mesh, ColorA(float(v) / 255.0f, 0, 1, 1), gl::Faces::Front);
+            EXPECT_TRUE(near(readPixel(160, 130), {v, 0, 255, 0}, 0)) << i << ": " << describe(readPixel(160, 130));
+        }
+    }
+
+    // Turned away, the triangle shows only as a far side.
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    gl::rotate(Quatf(0, 3.1415927f, 0));
+    gl::drawInColour(mesh, ColorA(0, 1, 0, 1), gl::Faces::Front);
+    EXPECT_TRUE(near(readPixel(160, 130), {128, 128, 128, 0})) << describe(readPixel(160, 130));
+    gl::drawInColour(mesh, ColorA(0, 1, 0, 1), gl::Faces::Back);
+    EXPECT_TRUE(near(readPixel(160, 130), {0, 255, 0, 0})) << describe(readPixel(160, 130));
+
+    // Grown after its coloured draws, the mesh draws its new shape; broken, nothing.
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    gl::rotate(Quatf(0, 3.1415927f, 0));
+    mesh.appendVertex({-3, -1, 0});
+    mesh.appendVertex({-2, -1, 0});
+    mesh.appendVertex({-2.5f, 0, 0});
+    mesh.appendTriangle(3, 4, 5);
+    gl::drawInColour(mesh, ColorA(1, 0, 0, 1), gl::Faces::Front);
+    const int x = 160 - int(2.5 * 120 / std::tan(3.14159265 / 6) / 5 + 0.5);
+    EXPECT_TRUE(near(readPixel(x, 141), {255, 0, 0, 0})) << x << " " << describe(readPixel(x, 141));
+    mesh.appendTriangle(0, 2, 9);
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    gl::drawInColour(mesh, ColorA(1, 0, 0, 1), gl::Faces::Front);
+    EXPECT_TRUE(near(readPixel(160, 130), {128, 128, 128, 0})) << describe(readPixel(160, 130));
+    glShadeModel(GL_SMOOTH);
+}

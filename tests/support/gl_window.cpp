@@ -129,6 +129,6 @@ private:
 
 }  // namespace
 
-GlWindow::GlWindow(int width, int height) : launched_(new BareApp(width, height)) {}
+GlWindow::GlWindow(int width, int height, int antiAliasing) : launched_(new BareApp(width, height), antiAliasing) {}
 
 }  // namespace testing_support

@@ -52,10 +52,10 @@ private:
     bool finished_ = false;
 };
 
-// A bare application that only opens a window of the given size: for kit tests that draw.
+// A bare application that only opens a window of the given size (and samples): for kit tests that draw.
 class GlWindow {
 public:
-    explicit GlWindow(int width = 320, int height = 240);
+    explicit GlWindow(int width = 320, int height = 240, int antiAliasing = kit::app::RendererGl::AA_NONE);
     kit::app::AppBasic* app() { return launched_.app(); }
 
 private:

@@ -13,8 +13,10 @@ namespace kit {
 
 class TriMesh;
 namespace gl {
+enum class Faces;
 void draw(const TriMesh& mesh);
-}
+void drawInColour(const TriMesh& mesh, const ColorA& colour, Faces faces);
+}  // namespace gl
 
 // An indexed triangle mesh: vertex positions, optional per-vertex normals and texture coordinates,
 // and three indices per triangle.
@@ -60,6 +62,7 @@ public:
 
 private:
     friend void gl::draw(const TriMesh& mesh);
+    friend void gl::drawInColour(const TriMesh& mesh, const ColorA& colour, gl::Faces faces);
     std::vector<Vec3f> vertices_;
     std::vector<Vec3f> normals_;
     std::vector<Vec2f> texCoords_;
@@ -110,6 +113,21 @@ namespace gl {
 // send no vertex data; where the context has no vertex array objects the arrays are sent each time.
 // A mesh whose indices run past its vertices draws nothing.
 void draw(const TriMesh& mesh);
+
+// The side of a closed mesh that a draw shows while back faces are culled.
+enum class Faces {
+    Front,
+    // Every triangle wound the other way (its first two corners swapped): the side facing away.
+    Back,
+};
+
+// Draws the mesh in one colour, with back faces culled, and leaves the current colour at it. The
+// colour goes in a vertex array of its own, so that between such draws only arrays change: a
+// software renderer rebuilds its whole fragment state (tens of kilobytes) for every change of the
+// current colour or of the culled side, but not for other arrays. Draw with flat shading to get
+// exactly the colour given; smooth shading interpolates even a constant colour, and a software
+// renderer may land a rounding step away. A mesh keeps arrays for up to eight colours and sides.
+void drawInColour(const TriMesh& mesh, const ColorA& colour, Faces faces);
 
 }  // namespace gl
 }  // namespace kit
