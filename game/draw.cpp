@@ -40,6 +40,9 @@ void drawGame() {
     const int w = app::getWindowWidth(), h = app::getWindowHeight();
     const Area halves[2] = {playerViewport(0, w, h), playerViewport(1, w, h)};
     trov::Player* const players[2] = {gGame->player1, gGame->player2};
+    // Each draw here is in one colour, and the board's colours go with their vertices: flat shading
+    // gives them exactly, as the current colour would.
+    glShadeModel(GL_FLAT);
     for (int i = 0; i < 2; ++i) {
         gl::pushMatrices();
         gl::setViewport(halves[i]);
@@ -53,6 +56,7 @@ void drawGame() {
         // A software renderer starts on the left half while the right one is being sent.
         if (i == 0) glFlush();
     }
+    glShadeModel(GL_SMOOTH);
 
     glColor4f(1, 1, 1, 1);
     const Area whole(0, 0, w, h);

@@ -104,17 +104,16 @@ void drawMeshPasses(RenderData* data, const Quatf* boardTurn, const Vec3f& posit
     // projection as well would leave the same matrices but make the driver take up the projection
     // again for every draw.
     gl::pushModelView();
+    // Both passes cull back faces, so that only arrays change from draw to draw; the shell shows its
+    // far side by being wound the other way.
+    glCullFace(GL_BACK);
     if (data->outline > 0) {
-        // With front faces culled only the inner side shows: a black shell behind the coloured mesh.
+        // Only the inner side shows: a black shell behind the coloured mesh.
         gl::pushModelView();
-        glCullFace(GL_FRONT);
-        glColor4f(0, 0, 0, 1);
         place(scale);
-        gl::draw(data->mesh);
+        gl::drawInColour(data->mesh, ColorA(0, 0, 0, 1), gl::Faces::Back);
         gl::popModelView();
     }
-    glCullFace(GL_BACK);
-    glColor4f(data->color.r, data->color.g, data->color.b, data->color.a);
     const float inner = 1 - data->outline;
     place(Vec3f(scale.x * inner, scale.y * inner, scale.z * inner));
     drawMesh(data, 1.0f);
@@ -124,16 +123,16 @@ void drawMeshPasses(RenderData* data, const Quatf* boardTurn, const Vec3f& posit
 void drawMesh(RenderData* data, float textureBrightness) {
     // A texture on a mesh without texture coordinates would only paint one texel over it: not bound.
     const bool textured = data->texture && data->mesh.hasTexCoords();
-    if (textured) {
-        glColor4f(textureBrightness, textureBrightness, textureBrightness, 1);
-        glEnable(GL_TEXTURE_2D);
-        data->texture.enableAndBind();
+    if (!textured) {
+        gl::drawInColour(data->mesh, data->color, gl::Faces::Front);
+        return;
     }
+    glColor4f(textureBrightness, textureBrightness, textureBrightness, 1);
+    glEnable(GL_TEXTURE_2D);
+    data->texture.enableAndBind();
     gl::draw(data->mesh);
-    if (textured) {
-        data->texture.disable();
-        data->texture.unbind(0);
-    }
+    data->texture.disable();
+    data->texture.unbind(0);
 }
 
 }  // namespace trov

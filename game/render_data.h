@@ -70,9 +70,9 @@ namespace trov {
 void drawMeshPasses(RenderData* data, const kit::Quatf* boardTurn, const kit::Vec3f& position,
                     const kit::Quatf& rotation, const kit::Vec3f& scale);
 
-// Draws the mesh with the current matrices in OpenGL's current colour; with a texture and texture
+// Draws the mesh with the current matrices in its own colour; with a texture and texture
 // coordinates, under the texture in the grey `textureBrightness` instead (1 is white). Leaves the
-// colour it set current.
+// colour it drew in current.
 void drawMesh(RenderData* data, float textureBrightness);
 
 }  // namespace trov
