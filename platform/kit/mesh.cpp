@@ -26,9 +26,10 @@ struct TriMesh::Buffers {
         gl::Faces faces = gl::Faces::Front;
         GLuint vertexArray = 0, colours = 0;
     };
-    static constexpr std::size_t maxColoured = 8;
+    static constexpr std::size_t maxColoured = 16;
 
     void* context = nullptr;
+    std::string content;  // the mesh's arrays as bytes: meshes with the same share these objects
     GLuint vertexArray = 0, arrays = 0, indices = 0, reversedIndices = 0;
     std::vector<Coloured> coloured;
     std::size_t nextReplaced = 0;  // once all are made, the oldest takes the next new colour
@@ -274,6 +275,36 @@ std::shared_ptr<TriMesh::Buffers> makeBuffers(const TriMesh& mesh, void* context
     return b;
 }
 
+// Every array of the mesh, each after its length, as bytes.
+std::string contentOf(const TriMesh& mesh) {
+    std::string bytes;
+    auto add = [&bytes](const auto& v) {
+        const std::size_t n = v.size();
+        bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
+        bytes.append(reinterpret_cast<const char*>(v.data()), n * sizeof(v[0]));
+    };
+    add(mesh.getVertices());
+    add(mesh.getNormals());
+    add(mesh.getTexCoords());
+    add(mesh.getIndices());
+    return bytes;
+}
+
+// Meshes with the same arrays share one set of GL objects in a context: a board of cubes, each with
+// a mesh of its own, then draws from one set, and the driver sees the same buffers draw after draw.
+std::shared_ptr<TriMesh::Buffers> buffersFor(const TriMesh& mesh, void* context) {
+    static std::map<std::pair<void*, std::size_t>, std::vector<std::weak_ptr<TriMesh::Buffers>>> made;
+    std::string content = contentOf(mesh);
+    std::vector<std::weak_ptr<TriMesh::Buffers>>& same = made[{context, std::hash<std::string>{}(content)}];
+    std::erase_if(same, [](const std::weak_ptr<TriMesh::Buffers>& w) { return w.expired(); });
+    for (const std::weak_ptr<TriMesh::Buffers>& w : same)
+        if (std::shared_ptr<TriMesh::Buffers> b = w.lock(); b && b->content == content) return b;
+    std::shared_ptr<TriMesh::Buffers> b = makeBuffers(mesh, context);
+    b->content = std::move(content);
+    same.push_back(b);
+    return b;
+}
+
 // The vertex array that draws the mesh in this colour and winding, made (or, with all made, the
 // oldest refilled) when the mesh has none.
 GLuint colouredArrays(const TriMesh& mesh, TriMesh::Buffers& b, const ColorA& colour, Faces faces) {
@@ -325,7 +356,7 @@ void draw(const TriMesh& mesh) {
         return;
     }
     void* context = platform::currentGlContext();
-    if (!mesh.buffers_ || mesh.buffers_->context != context) mesh.buffers_ = makeBuffers(mesh, context);
+    if (!mesh.buffers_ || mesh.buffers_->context != context) mesh.buffers_ = buffersFor(mesh, context);
     glBindVertexArray(mesh.buffers_->vertexArray);
     glDrawElements(GL_TRIANGLES, GLsizei(mesh.getNumIndices()), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
@@ -339,7 +370,7 @@ void drawInColour(const TriMesh& mesh, const ColorA& colour, Faces faces) {
         return;
     }
     void* context = platform::currentGlContext();
-    if (!mesh.buffers_ || mesh.buffers_->context != context) mesh.buffers_ = makeBuffers(mesh, context);
+    if (!mesh.buffers_ || mesh.buffers_->context != context) mesh.buffers_ = buffersFor(mesh, context);
     glBindVertexArray(colouredArrays(mesh, *mesh.buffers_, colour, faces));
     glDrawElements(GL_TRIANGLES, GLsizei(mesh.getNumIndices()), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);

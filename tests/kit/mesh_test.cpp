@@ -441,3 +441,37 @@ TEST_F(MeshDrawTest, ColouredDrawsShowTheSideAskedForInEveryColourAsked) {
     EXPECT_TRUE(near(readPixel(160, 130), {128, 128, 128, 0})) << describe(readPixel(160, 130));
     glShadeModel(GL_SMOOTH);
 }
+
+// Meshes loaded apart with the same arrays draw from the same objects; a change to one is its own.
+TEST_F(MeshDrawTest, MeshesOfTheSameArraysShareTheirDrawingAndChangeApart) {
+    glShadeModel(GL_FLAT);
+    TriMesh first = triangle(), second = triangle();
+    gl::drawInColour(first, ColorA(1, 0, 0, 1), gl::Faces::Front);
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    gl::drawInColour(second, ColorA(0, 0, 1, 1), gl::Faces::Front);
+    EXPECT_TRUE(near(readPixel(160, 130), {0, 0, 255, 0})) << describe(readPixel(160, 130));
+
+    // The second, grown by a triangle to the left; the first keeps its one triangle.
+    second.appendVertex({-3, -1, 0});
+    second.appendVertex({-2, -1, 0});
+    second.appendVertex({-2.5f, 0, 0});
+    second.appendTriangle(3, 4, 5);
+    const int x = 160 - int(2.5 * 120 / std::tan(3.14159265 / 6) / 5 + 0.5);
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    gl::drawInColour(first, ColorA(1, 0, 0, 1), gl::Faces::Front);
+    EXPECT_TRUE(near(readPixel(x, 141), {128, 128, 128, 0})) << describe(readPixel(x, 141));
+    gl::drawInColour(second, ColorA(0, 1, 0, 1), gl::Faces::Front);
+    EXPECT_TRUE(near(readPixel(x, 141), {0, 255, 0, 0})) << describe(readPixel(x, 141));
+
+    // Dropped, the first leaves the second drawing; a third like the first makes its own again.
+    first = TriMesh();
+    TriMesh third = triangle();
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    gl::drawInColour(second, ColorA(0, 1, 0, 1), gl::Faces::Front);
+    EXPECT_TRUE(near(readPixel(x, 141), {0, 255, 0, 0})) << describe(readPixel(x, 141));
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    gl::drawInColour(third, ColorA(1, 1, 0, 1), gl::Faces::Front);
+    EXPECT_TRUE(near(readPixel(160, 130), {255, 255, 0, 0})) << describe(readPixel(160, 130));
+    EXPECT_TRUE(near(readPixel(x, 141), {128, 128, 128, 0})) << describe(readPixel(x, 141));
+    glShadeModel(GL_SMOOTH);
+}

@@ -109,8 +109,8 @@ private:
 namespace gl {
 
 // Draws the mesh's triangles: positions, and normals and texture coordinates where the mesh has one
-// for every vertex. The first draw in a context copies the mesh into buffer objects, so later draws
-// send no vertex data; where the context has no vertex array objects the arrays are sent each time.
+// for every vertex. The first draw in a context copies the mesh into buffer objects (or takes those of
+// a mesh with the same arrays), so later draws send no vertex data; where the context has no vertex array objects the arrays are sent each time.
 // A mesh whose indices run past its vertices draws nothing.
 void draw(const TriMesh& mesh);
 
@@ -126,7 +126,8 @@ enum class Faces {
 // software renderer rebuilds its whole fragment state (tens of kilobytes) for every change of the
 // current colour or of the culled side, but not for other arrays. Draw with flat shading to get
 // exactly the colour given; smooth shading interpolates even a constant colour, and a software
-// renderer may land a rounding step away. A mesh keeps arrays for up to eight colours and sides.
+// renderer may land a rounding step away. Meshes with the same arrays share their GL objects, and
+// keep arrays for up to sixteen colours and sides between them.
 void drawInColour(const TriMesh& mesh, const ColorA& colour, Faces faces);
 
 }  // namespace gl
