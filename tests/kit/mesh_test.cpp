@@ -158,21 +158,28 @@ TEST(ObjLoader, MalformedDataIsRefusedWithTheReason) {
     EXPECT_THROW(ObjLoader{DataSourceRef()}, ObjLoadExc);
 }
 
+namespace {
+
+// A grey 320 x 240 view of the origin from 5 units down +z, depth-tested, back faces culled.
+void setUpView() {
+    gl::setViewport(Area(0, 0, 320, 240));
+    gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+    gl::enableDepthRead();
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    CameraPersp camera;
+    camera.setPerspective(60, 320.0f / 240.0f, 1, 100);
+    camera.lookAt(Vec3f(0, 0, 5), Vec3f(0, 0, 0));
+    gl::setMatrices(camera);
+}
+
+}  // namespace
+
 class MeshDrawTest : public ::testing::Test {
 protected:
     testing_support::GlWindow window{320, 240};
 
-    void SetUp() override {
-        gl::setViewport(Area(0, 0, 320, 240));
-        gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
-        gl::enableDepthRead();
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        CameraPersp camera;
-        camera.setPerspective(60, 320.0f / 240.0f, 1, 100);
-        camera.lookAt(Vec3f(0, 0, 5), Vec3f(0, 0, 0));
-        gl::setMatrices(camera);
-    }
+    void SetUp() override { setUpView(); }
 
     // One triangle across the middle of the view, wound to face the camera.
     static TriMesh triangle() {
@@ -360,14 +367,7 @@ std::vector<std::uint8_t> shellsFrame(const TriMesh& cube, bool coloured, int wi
 TEST(MeshColouredDraw, GivesThePixelsOfTheCurrentColourWithTheCulledSideSwitched) {
     for (int samples : {int(app::RendererGl::AA_NONE), int(app::RendererGl::AA_MSAA_4)}) {
         testing_support::GlWindow window(320, 240, samples);
-        gl::setViewport(Area(0, 0, 320, 240));
-        gl::enableDepthRead();
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        CameraPersp camera;
-        camera.setPerspective(60, 320.0f / 240.0f, 1, 100);
-        camera.lookAt(Vec3f(0, 0, 5), Vec3f(0, 0, 0));
-        gl::setMatrices(camera);
+        setUpView();
 
         const TriMesh cube = loadMesh(cubeObj());
         const std::vector<std::uint8_t> plain = shellsFrame(cube, false, 320, 240);
