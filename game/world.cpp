@@ -166,8 +166,8 @@ void World::spinKick(const Ray& ray, const Cell& cell) {
     Vec3f r(float(cell.x - half) / n, float(cell.y - half) / n, float(cell.z - half) / n);
     // The offset is taken in world axes: turned by the board's orientation unless that is exactly
     // the identity.
-    // The title screen's turn is never renormalised, so w can drift just past ±1: clamp it, or the
-    // kick would be NaN and freeze the board for good. A whole turn (w = ±1) changes nothing.
+    // Rounding can leave w a hair past ±1: clamp it, or the kick would be NaN and freeze the board
+    // for good. A whole turn (w = ±1) changes nothing.
     const float w = std::clamp(orientation.w, -1.0f, 1.0f);
     const float theta = 2.0f * std::acos(w);
     if (theta != 0.0f && 1.0f - w * w > 0.0f) {
@@ -183,10 +183,12 @@ void World::spinKick(const Ray& ray, const Cell& cell) {
 void World::update(float dt) {
     const std::int32_t state = gGame->state;
     if (state == TITLE || state == RULES) {
-        // The turn goes on the left, about the world's +y; left unnormalised.
+        // The turn goes on the left, about the world's +y. Renormalised every step: the rounding of
+        // millions of steps would otherwise grow the quaternion, and the board would swell as it turns.
         const float c = std::cos(dt / 2), s = std::sin(dt / 2);
         const Quatf q = orientation;
-        orientation = Quatf::fromXyzw(c * q.x + s * q.z, c * q.y + s * q.w, c * q.z - s * q.x, c * q.w - s * q.y);
+        orientation =
+            Quatf::fromXyzw(c * q.x + s * q.z, c * q.y + s * q.w, c * q.z - s * q.x, c * q.w - s * q.y).normalized();
         return;
     }
 

@@ -732,3 +732,38 @@ TEST_F(BoardSounds, ARefusedPlacementIsSilent) {
     const std::vector<std::int16_t> mix = record(0.15);
     EXPECT_EQ(firstSound(mix), mix.size()) << "something played";
 }
+
+namespace {
+
+// The columns of the middle row that the board covers: from its leftmost to its rightmost pixel
+// that is not the grey background.
+int drawnWidth(int width, int height) {
+    int first = -1, last = -1;
+    for (int x = 0; x < width; ++x)
+        if (!testing_support::near(readPixel(x, height / 2), {128, 128, 128, 255}, 3)) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+}  // namespace
+
+TEST_F(BoardDrawing, TenHoursOnTheTitleScreenStillTurnTheBoardWithoutResizingIt) {
+    ASSERT_EQ(gGame->state, TITLE);
+    constexpr long kSteps = 10L * 3600 * 1000;
+    step(int(kSteps));
+    const Quatf q = world().orientation;
+    EXPECT_NEAR(q.length(), 1.0f, 1e-5f) << "after ten hours of 1 ms steps";
+    EXPECT_EQ(q.x, 0.0f);
+    EXPECT_EQ(q.z, 0.0f);
+
+    // Drawn as wide as a fresh turn of the same angle about up.
+    drawBoard();
+    const int turned = drawnWidth(kWidth, kHeight);
+    world().orientation = Quatf(Vec3f(0, 1, 0), 2 * std::atan2(q.y, q.w));
+    drawBoard();
+    const int fresh = drawnWidth(kWidth, kHeight);
+    EXPECT_GT(fresh, 0);
+    EXPECT_NEAR(turned, fresh, 1) << "pixels across the board's middle row";
+}
