@@ -64,8 +64,12 @@ bool onPadAttached(void*, const char*, void* payload, void*) {
 bool onPadRemoved(void*, const char*, void* payload, void*) {
     const auto* device = static_cast<const PadDevice*>(payload);
     if (gVerboseInput) std::printf("Device ID %u removed\n", unsigned(device->id));
-    // Its player is free for the next controller attached; its id never comes back.
-    gPadInputs.erase(device->id);
+    // A controller gone mid-hold lets go of its stick: its player's cursor stops. The player is free
+    // for the next controller attached; this id never comes back.
+    const auto entry = gPadInputs.find(device->id);
+    if (entry == gPadInputs.end()) return true;
+    if (entry->second) entry->second->player->cursorVelX = entry->second->player->cursorVelY = 0.0f;
+    gPadInputs.erase(entry);
     return true;
 }
 
@@ -112,11 +116,13 @@ bool onPadAxisMoved(void*, const char*, void* payload, void*) {
                             << event->device->id << " at " << event->time << std::endl;
     trov::Input* input = inputOf(event->device);
     if (!input) return true;
-    // Outside play a stick does nothing: one held still when play starts moves the cursor only once
-    // its reading changes.
-    if (gGame->state != PLAYING) return true;
-    if (event->axis == 4) input->player->cursorVelX = stickVelocity(event->value);
-    if (event->axis == 3) input->player->cursorVelY = stickVelocity(event->value);
+    if (event->axis != 3 && event->axis != 4) return true;
+    float& velocity = event->axis == 4 ? input->player->cursorVelX : input->player->cursorVelY;
+    const float v = stickVelocity(event->value);
+    // Outside play a stick only stops its cursor when let go, as a released direction key does; it
+    // never starts one, so a stick held still when play starts moves the cursor once its reading
+    // changes.
+    if (gGame->state == PLAYING || v == 0.0f) velocity = v;
     return true;
 }
 

@@ -296,6 +296,46 @@ TEST_F(PadInput, SticksDoNothingOutsidePlay) {
     EXPECT_GT(p1()->cursorX, x + 4.9f);
 }
 
+TEST_F(PadInput, AStickLetGoStopsItsCursorInEveryState) {
+    plug(0);
+    start();
+    // A velocity left over from play, with the stick still held: a reading that is still outside
+    // the dead zone leaves it, one inside (the stick let go, or nearly) stops it.
+    struct Row {
+        std::uint32_t raw;
+        float velocity;
+    } rows[] = {{1800, 0.5f}, {0, 0.5f}, {1290, 0.0f}, {kCentre, 0.0f}};
+    for (std::int32_t state : {TITLE, RULES, READY, P1_WINS, P2_WINS, CREDITS})
+        for (std::uint32_t slot : {3u, 4u})
+            for (const Row& r : rows) {
+                gGame->state = state;
+                gGame->creditsTime = 0;
+                tilt(0, slot, 2000);
+                p1()->cursorVelX = p1()->cursorVelY = 0.5f;
+                tilt(0, slot, r.raw);
+                const std::string row =
+                    "state " + std::to_string(state) + ", slot " + std::to_string(slot) + ", raw " + std::to_string(r.raw);
+                EXPECT_EQ(slot == 4 ? p1()->cursorVelX : p1()->cursorVelY, r.velocity) << row;
+                EXPECT_EQ(slot == 4 ? p1()->cursorVelY : p1()->cursorVelX, 0.5f) << row << ": the other axis";
+                tilt(0, slot, kCentre);
+            }
+
+    // Held in play, r back to the ready screen, the stick centred there, Start: the cursor stays.
+    newRound();
+    gGame->state = PLAYING;
+    tilt(0, 4, 2000);
+    tilt(0, 3, 0);
+    newRound();
+    tilt(0, 4, kCentre);
+    tilt(0, 3, kCentre);
+    press(0, 7);
+    ASSERT_EQ(gGame->state, PLAYING);
+    const float x = p1()->cursorX, y = p1()->cursorY;
+    for (int i = 0; i < 50; ++i) update(10);
+    EXPECT_EQ(p1()->cursorX, x) << "half a second of play later";
+    EXPECT_EQ(p1()->cursorY, y);
+}
+
 TEST_F(PadInput, EveryTenthPollRescansSoControllersArriveWhilePlaying) {
     start();
     EXPECT_EQ(gPadPollCountdown, 10);
@@ -339,8 +379,16 @@ TEST_F(PadInput, AnUnpluggedControllerFreesItsPlayerForTheNextOne) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "quiet unless verbose";
     EXPECT_EQ(padDeviceCount, 1u);
     EXPECT_EQ(gGame->state, PLAYING);
-    EXPECT_EQ(p1()->cursorVelX, 0.5f) << "the removal leaves the velocity";
     EXPECT_EQ(gPadInputs.count(0), 0u) << "player 1 is free";
+    // Unplugged mid-hold: the cursor stops where it is, through r and a new round too.
+    float x = p1()->cursorX;
+    for (int i = 0; i < 10; ++i) update(10);
+    EXPECT_EQ(p1()->cursorX, x) << "the cursor ran on without its controller";
+    newRound();
+    gGame->state = PLAYING;
+    x = p1()->cursorX;
+    for (int i = 0; i < 10; ++i) update(10);
+    EXPECT_EQ(p1()->cursorX, x) << "and on into the next round";
 
     // The other controller still steers its player.
     tilt(1, 3, 2000);
