@@ -313,8 +313,8 @@ TEST_F(PadInput, AStickLetGoStopsItsCursorInEveryState) {
                 tilt(0, slot, 2000);
                 p1()->cursorVelX = p1()->cursorVelY = 0.5f;
                 tilt(0, slot, r.raw);
-                const std::string row =
-                    "state " + std::to_string(state) + ", slot " + std::to_string(slot) + ", raw " + std::to_string(r.raw);
+                const std::string row = "state " + std::to_string(state) + ", slot " + std::to_string(slot) + ", raw " +
+                                        std::to_string(r.raw);
                 EXPECT_EQ(slot == 4 ? p1()->cursorVelX : p1()->cursorVelY, r.velocity) << row;
                 EXPECT_EQ(slot == 4 ? p1()->cursorVelY : p1()->cursorVelX, 0.5f) << row << ": the other axis";
                 tilt(0, slot, kCentre);
