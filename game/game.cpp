@@ -40,8 +40,8 @@ Game::Game() {
         // One perspective for both players, with the aspect of the half window at start (fitToWindow
         // follows the window's later sizes).
         CameraPersp camera;
-        camera.setPerspective(60.0f, trov::halfWindowAspect(app::getWindowWidth(), app::getWindowHeight()), 1.0f,
-                              1000.0f);
+        const float aspect = trov::halfWindowAspect(app::getWindowWidth(), app::getWindowHeight());
+        camera.setPerspective(trov::halfWindowFov(aspect), aspect, 1.0f, 1000.0f);
         // Player 1 looks at the board's front, player 2 at its back, both at its centre.
         player1 = new trov::Player(0);
         camera.lookAt(Vec3f(0, 0, 20), Vec3f(0, 0, 0));
@@ -121,7 +121,7 @@ void fitToWindow() {
     const int oldHalf = gGame->viewWidth / 2, oldHeight = gGame->viewHeight;
     for (trov::Player* player : {gGame->player1, gGame->player2}) {
         for (CameraPersp* camera : {&player->cam.camera, &player->cam.initialCamera})
-            camera->setPerspective(camera->getFov(), aspect, camera->getNearClip(), camera->getFarClip());
+            camera->setPerspective(halfWindowFov(aspect), aspect, camera->getNearClip(), camera->getFarClip());
         if (oldHalf > 0 && oldHeight > 0) {
             player->cursorX = float(double(player->cursorX) * (w / 2) / oldHalf);
             player->cursorY = float(double(player->cursorY) * h / oldHeight);

@@ -1,6 +1,8 @@
 #include "view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 using kit::Area;
 
@@ -9,8 +11,10 @@ namespace trov {
 namespace {
 
 // The size is computed in double from the single-precision constant, then truncated: a 720-pixel
-// side gives just below 1008, so 1007.
-int pictureSize(int width, int height) { return int(double(std::min(width, height)) * double(1.4f)); }
+// side gives just below 1008, so 1007. A window narrower than that takes its own width.
+int pictureSize(int width, int height) { return std::min(int(double(std::min(width, height)) * double(1.4f)), width); }
+
+constexpr float kFovDegrees = 60.0f;
 
 }  // namespace
 
@@ -19,6 +23,14 @@ Area playerViewport(int index, int width, int height) {
 }
 
 float halfWindowAspect(int width, int height) { return float(float(double(width) / double(height)) * 0.5); }
+
+float halfWindowFov(float aspect) {
+    static const float widest = halfWindowAspect(1280, 720);
+    if (!(aspect < widest)) return kFovDegrees;
+    // The same half width of the view at distance 1: tan(fov / 2) x aspect.
+    const double halfTurn = std::numbers::pi / 360.0;
+    return float(std::atan(std::tan(double(kFovDegrees) * halfTurn) * double(widest) / double(aspect)) / halfTurn);
+}
 
 Area fullWindowPictureRect(int width, int height) {
     int s = pictureSize(width, height);

@@ -13,8 +13,12 @@ kit::Area playerViewport(int index, int width, int height);
 // whenever the window changes size, and the picks cast their rays with it; the two must agree for a
 // ray to meet the picture under the cursor.
 float halfWindowAspect(int width, int height);
-// The title, rules, ready and credits pictures: about 1.4 x the window's shorter side wide and half
-// that high, centred.
+// The cameras' vertical field of view in degrees for a half window of that aspect: 60 for the half of
+// a 16:9 window and any wider one; a narrower half sees as far to each side as that one, and more
+// above and below, so that no layout is cut off at the split or the edges.
+float halfWindowFov(float aspect);
+// The title, rules, ready and credits pictures: about 1.4 x the window's shorter side wide, but never
+// wider than the window, and half that high, centred.
 kit::Area fullWindowPictureRect(int width, int height);
 // The winner and loser pictures: one square, drawn with whole-window matrices into each half.
 kit::Area winPictureRect(int width, int height);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "draw.h"
@@ -117,27 +118,82 @@ TEST_F(WindowShape, TheCamerasFollowTheWindowSoPickAndPictureAgreeAndCubesStaySq
         }
     }
 
-    // The pick under each cursor is the face drawn under it, wherever the cursor is.
-    ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), 1280, 360));
-    frame(0);
-    int hits = 0;
-    for (auto [fx, fy] : {std::pair{0.5f, 0.5f}, {0.47f, 0.53f}, {0.54f, 0.47f}, {0.42f, 0.56f}}) {
-        for (trov::Player* p : {gGame->player1, gGame->player2}) {
-            p->cursorX = fx * 640;
-            p->cursorY = fy * 360;
+    // The pick under each cursor is the face drawn under it, wherever the cursor is: in a wide window
+    // and in a narrow one, whose cameras see more above and below.
+    // (The narrow window's board is drawn smaller, so fewer of the cursors are over it.)
+    for (auto [w, h, least] : {std::tuple{1280, 360, 6}, {640, 720, 4}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), w, h)) << size;
+        frame(0);
+        int hits = 0;
+        for (auto [fx, fy] : {std::pair{0.5f, 0.5f}, {0.47f, 0.53f}, {0.54f, 0.47f}, {0.42f, 0.56f}}) {
+            for (trov::Player* p : {gGame->player1, gGame->player2}) {
+                p->cursorX = fx * float(w / 2);
+                p->cursorY = fy * float(h);
+            }
+            drawFrame();
+            for (trov::Player* p : {gGame->player1, gGame->player2}) {
+                if (!p->hitCube) continue;
+                ++hits;
+                const Box face = pickedFace(p);
+                EXPECT_GE(p->cursorX, face.x1 - 1) << size << " at " << fx << "," << fy;
+                EXPECT_LE(p->cursorX, face.x2 + 1) << size << " at " << fx << "," << fy;
+                EXPECT_GE(p->cursorY, face.y1 - 1) << size << " at " << fx << "," << fy;
+                EXPECT_LE(p->cursorY, face.y2 + 1) << size << " at " << fx << "," << fy;
+            }
         }
+        EXPECT_GE(hits, least) << size << ": cursors over the board";
+    }
+}
+
+TEST_F(WindowShape, EveryLayoutStaysWholeInAHalfNarrowerThanSixteenByNine) {
+    if (!testing_support::drawsAtResizedSize()) GTEST_SKIP() << "this video driver draws at the window's first size";
+    // How much of its half each layout spans across at 1280 x 720, where every layout fits.
+    const int layouts = 5;
+    auto drawLayout = [this](int level) {
+        gGame->world->level = level;
+        gGame->world->reset();
         drawFrame();
-        for (trov::Player* p : {gGame->player1, gGame->player2}) {
-            if (!p->hitCube) continue;
-            ++hits;
-            const Box face = pickedFace(p);
-            EXPECT_GE(p->cursorX, face.x1 - 1) << fx << "," << fy;
-            EXPECT_LE(p->cursorX, face.x2 + 1) << fx << "," << fy;
-            EXPECT_GE(p->cursorY, face.y1 - 1) << fx << "," << fy;
-            EXPECT_LE(p->cursorY, face.y2 + 1) << fx << "," << fy;
+    };
+    std::vector<double> spans;
+    for (int level = 0; level < layouts; ++level) {
+        drawLayout(level);
+        spans.push_back(boardBox(0, 640).width() / 640);
+    }
+    const float fov = gGame->player1->cam.camera.getFov();
+    EXPECT_EQ(fov, 60.0f);
+
+    // A monitor of 5:4 full screen, the old 4:3, a half of 4:9; then wider than 16:9 again.
+    for (auto [w, h] : {std::pair{1280, 1024}, {800, 600}, {640, 720}, {1600, 600}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), w, h)) << size;
+        frame(0);
+        const kit::CameraPersp& camera = gGame->player2->cam.camera;
+        if (camera.getAspectRatio() >= trov::halfWindowAspect(1280, 720)) {
+            EXPECT_EQ(camera.getFov(), 60.0f) << size;
+        } else {
+            EXPECT_GT(camera.getFov(), 60.0f) << size;
+        }
+        EXPECT_EQ(gGame->player1->cam.initialCamera.getFov(), camera.getFov()) << size << ": and so after a reset";
+        for (int level = 0; level < layouts; ++level) {
+            drawLayout(level);
+            for (int i = 0; i < 2; ++i) {
+                const std::string what =
+                    size + ", layout " + std::to_string(level) + ", player " + std::to_string(i + 1);
+                const kit::Area half = trov::playerViewport(i, w, h);
+                const Box board = boardBox(half.x1, half.x2);
+                ASSERT_FALSE(board.empty()) << what;
+                EXPECT_GT(board.x1, half.x1) << what << ": cut at the left";
+                EXPECT_LT(board.x2, half.x2 - 1) << what << ": cut at the right";
+                EXPECT_GT(board.y1, 0) << what << ": cut at the top";
+                EXPECT_LT(board.y2, h - 1) << what << ": cut at the bottom";
+                if (9 * w < 16 * h) {
+                    EXPECT_NEAR(board.width() / (w / 2), spans[std::size_t(level)], 0.02) << what << ": as wide a view";
+                }
+            }
         }
     }
-    EXPECT_GE(hits, 6) << "cursors over the board";
+    gGame->world->level = 0;
 }
 
 TEST_F(WindowShape, TheCursorsKeepTheirPlaceInTheirHalvesWhenTheWindowShrinks) {
