@@ -76,14 +76,27 @@ TEST_F(Loop, SteadyFrameRatesCloseTheirWindowOnTheFirstSumAtOrAboveOneSecond) {
 
 TEST_F(Loop, MillisecondReadingWrapsWithoutLosingTheDelta) {
     gGame->state = CREDITS;
-    // Just below 2^32 ms, then across it.
-    now = 4294967.290;
-    gApp->update();
-    EXPECT_LT(gLastTimeMs, 0) << "the low 32 bits of 4294967290";
-    double before = gGame->creditsTime;
-    update(10);
-    EXPECT_EQ(gLastTimeMs, 4);
-    EXPECT_EQ(std::lround((gGame->creditsTime - before) / double(0.001f)), 10);
+    // Six milliseconds below a boundary, then ten more: across the sign of the 32-bit reading
+    // (24.8 days) and across its wrap (49.7 days).
+    struct Row {
+        double seconds;
+        std::int32_t before, after;
+    } rows[] = {
+        {2147483.6425, 2147483642, -2147483644},
+        {4294967.2905, -6, 4},
+    };
+    for (const Row& r : rows) {
+        now = r.seconds;
+        gApp->update();
+        EXPECT_EQ(gLastTimeMs, r.before) << r.seconds << " s";
+        double before = gGame->creditsTime;
+        gFrameClock = 0;
+        update(10);
+        EXPECT_EQ(gLastTimeMs, r.after) << r.seconds << " s";
+        EXPECT_EQ(std::lround((gGame->creditsTime - before) / double(0.001f)), 10) << r.seconds << " s: steps run";
+        EXPECT_NEAR(gFrameClock, 0.01f, 1e-6f) << r.seconds << " s: frame time counted";
+        gGame->creditsTime = 0;
+    }
 }
 
 TEST_F(Loop, QuitAskedMidFrameLetsTheFrameFinish) {
