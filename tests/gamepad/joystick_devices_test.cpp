@@ -300,6 +300,43 @@ TEST_F(PadsOnDevices, AnIdStillAbsentJustAfterAChangeIsNotProbedOnEveryScan) {
     EXPECT_EQ(opens(7), 1) << "looked at after the change, then left until it has settled";
 }
 
+TEST_F(PadsOnDevices, AFailureSeenWithinASecondOfAChangeIsProbedOnceMoreWhenThatSecondHasPassed) {
+    using namespace fakejoy;
+    // Access granted within the tick of the change that was seen shows in no stamp: the kernel's
+    // are coarse.
+    struct Row {
+        const char* what;
+        int node;
+        void (*change)(int node);
+        std::string attached;
+    } rows[] = {
+        {"a change of /dev/input", 0, [](int) { plug(5, dualSenseSensors()); }, "attached 0 js0 1118"},
+    };
+    startPads();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset();
+        plug(row.node, xbox360());
+        permissions(row.node, EACCES);
+        scanPads();
+        EXPECT_EQ(opens(row.node), 1);
+
+        freshStamps(true);
+        row.change(row.node);
+        scanPads();
+        EXPECT_EQ(opens(row.node), 2) << "the change is probed";
+        permissions(row.node, 0, true);
+        for (int i = 0; i < 200; ++i) scanPads();
+        EXPECT_EQ(opens(row.node), 2) << "nor probed again on every scan while the second lasts";
+        EXPECT_EQ(take(), Log{});
+
+        later(2);
+        for (int i = 0; i < 200; ++i) scanPads();
+        EXPECT_EQ(take(), Log{row.attached});
+        EXPECT_EQ(opens(row.node), 3);
+    }
+}
+
 // A listener that polls and scans from inside the library's own events, and unplugs the pad first.
 bool pollFromInside(void*, const char*, void* payload, void* context) {
     auto* calls = static_cast<int*>(context);
