@@ -263,7 +263,7 @@ TEST_F(PadsOnDevices, APadSwappedAtItsNodeIsRemovedAndTheNewcomerAttachedWithANe
     EXPECT_EQ(take(), (Log{"removed 1 js0 1356", "attached 2 js0 1118"}));
 }
 
-TEST_F(PadsOnDevices, NodesThatCannotBeReadAreProbedOncePerChangeOfTheDirectory) {
+TEST_F(PadsOnDevices, NodesThatCannotBeReadAreProbedOncePerChangeOfTheDirectoryOrTheNode) {
     using namespace fakejoy;
     plugFailing(0, EACCES, 0);
     plugFailing(1, 0, ENOTTY);
@@ -288,6 +288,19 @@ TEST_F(PadsOnDevices, NodesThatCannotBeReadAreProbedOncePerChangeOfTheDirectory)
     plug(0, dualShock4());
     scanPads();
     EXPECT_EQ(take(), (Log{"attached 1 js0 1356"}));
+
+    // A pad whose node is opened up later, by a chmod or udev's group or ACL: only the node changes.
+    plug(2, xbox360());
+    permissions(2, EACCES);
+    scanPads();
+    const int before = opens(2), others = opens(1);
+    permissions(2, EACCES);  // a grant that leaves this user out
+    for (int i = 0; i < 200; ++i) scanPads();
+    EXPECT_EQ(opens(2), before + 1) << "a change of the node is probed once";
+    permissions(2, 0);
+    scanPads();
+    EXPECT_EQ(take(), (Log{"attached 2 js2 1118"}));
+    EXPECT_EQ(opens(1), others) << "the other nodes are left alone";
 }
 
 TEST_F(PadsOnDevices, AnIdStillAbsentJustAfterAChangeIsNotProbedOnEveryScan) {
@@ -298,6 +311,45 @@ TEST_F(PadsOnDevices, AnIdStillAbsentJustAfterAChangeIsNotProbedOnEveryScan) {
     for (int i = 0; i < 200; ++i) scanPads();
     EXPECT_EQ(take(), (Log{"attached 0 js0 1118"}));
     EXPECT_EQ(opens(7), 1) << "looked at after the change, then left until it has settled";
+}
+
+TEST_F(PadsOnDevices, AFailureSeenWithinASecondOfAChangeIsProbedOnceMoreWhenThatSecondHasPassed) {
+    using namespace fakejoy;
+    // Access granted within the tick of the change that was seen shows in no stamp: the kernel's
+    // are coarse.
+    struct Row {
+        const char* what;
+        int node;
+        void (*change)(int node);
+    } rows[] = {
+        {"a change of /dev/input", 0, [](int) { plug(5, dualSenseSensors()); }},
+        {"a change of the node", 1, [](int node) { permissions(node, EACCES); }},
+    };
+    startPads();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset();
+        plug(row.node, xbox360());
+        permissions(row.node, EACCES);
+        scanPads();
+        EXPECT_EQ(opens(row.node), 1);
+
+        freshStamps(true);
+        row.change(row.node);
+        scanPads();
+        EXPECT_EQ(opens(row.node), 2) << "the change is probed";
+        permissions(row.node, 0, true);  // in the same tick
+        for (int i = 0; i < 200; ++i) scanPads();
+        EXPECT_EQ(opens(row.node), 2) << "nor probed again on every scan while the second lasts";
+        EXPECT_EQ(take(), Log{});
+
+        later(2);
+        const std::string attached =
+            "attached " + std::to_string(nextPadId) + " js" + std::to_string(row.node) + " 1118";
+        for (int i = 0; i < 200; ++i) scanPads();
+        EXPECT_EQ(take(), Log{attached});
+        EXPECT_EQ(opens(row.node), 3);
+    }
 }
 
 // A listener that polls and scans from inside the library's own events, and unplugs the pad first.

@@ -62,6 +62,35 @@ const Device dpadTwice{
 };
 const Device nesPad{"two-button pad", {ABS_X, ABS_Y}, {BTN_A, BTN_B, BTN_SELECT, BTN_START}};
 
+// Codes that hid-generic gives report buttons 1 to count: from `first` for the first 16, then from
+// BTN_TRIGGER_HAPPY.
+std::vector<uint16_t> reportButtons(uint16_t first, uint16_t count) {
+    std::vector<uint16_t> codes;
+    for (uint16_t n = 0; n < count; ++n)
+        codes.push_back(static_cast<uint16_t>(n < 16 ? first + n : BTN_TRIGGER_HAPPY + (n - 16)));
+    return codes;
+}
+const Device genericPadRxRy{
+    "generic HID pad, right stick on RX and RY, no Z or RZ",
+    {ABS_X, ABS_Y, ABS_RX, ABS_RY, ABS_HAT0X, ABS_HAT0Y},
+    reportButtons(BTN_GAMEPAD, 12),
+    "hid-generic",
+};
+const Device genericThrottle{
+    "generic HID throttle with 36 buttons",
+    {ABS_X, ABS_Y, ABS_RZ, ABS_THROTTLE, ABS_HAT0X, ABS_HAT0Y},
+    reportButtons(BTN_JOYSTICK, 36),
+    "hid-generic",
+};
+
+// 0, 1, ... count − 1, then `dropped` of JS_BUTTON_NONE.
+std::vector<int> inOrder(int count, int dropped = 0) {
+    std::vector<int> targets;
+    for (int i = 0; i < count; ++i) targets.push_back(i);
+    targets.insert(targets.end(), size_t(dropped), JS_BUTTON_NONE);
+    return targets;
+}
+
 Device manyButtons() {
     Device d{"forty buttons", {ABS_X, ABS_Y}, {}};
     for (uint16_t i = 0; i < 40; ++i) d.buttons.push_back(BTN_TRIGGER_HAPPY1 + i);
@@ -105,6 +134,10 @@ TEST(JsMap, PlacesAxesAndButtonsAsTheWindowsJoystickInterfaceWould) {
         {flightStick, HASZ | HASR | HASPOV, 4, 12, {X, Y, Z, R, HX, HY}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
         {dpadButtons, HASZ | HASR | HASU | HASPOV, 5, 8, {X, Y, U, R}, {0, 1, 2, 3, UP, DOWN, LEFT, RIGHT, 4, 5, 6, 7}},
         {nesPad, 0, 2, 8, {X, Y}, {0, 1, 6, 7}},
+        // Without a Z/RZ pair, hid-generic's RX/RY are the right stick, not triggers.
+        {genericPadRxRy, HASZ | HASR | HASU | HASPOV, 5, 12, {X, Y, U, R, HX, HY}, inOrder(12)},
+        // Report button n past 16 is BTN_TRIGGER_HAPPY + n − 17, still button n − 1; past 32 none.
+        {genericThrottle, HASZ | HASR | HASPOV, 4, 32, {X, Y, Z, R, HX, HY}, inOrder(32, 4)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device.name);

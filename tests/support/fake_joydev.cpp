@@ -25,10 +25,31 @@ int __real_ioctl(int fd, unsigned long request, ...);
 int __real_stat(const char* path, struct stat* st);
 FILE* __real_fopen(const char* path, const char* mode);
 ssize_t __real_readlink(const char* path, char* buffer, size_t size);
+int __real_clock_gettime(clockid_t clock, struct timespec* time);
 }
 
 namespace fakejoy {
 namespace {
+
+long clockAhead = 0;  // seconds the real-time clock is put forward
+bool fresh = false;
+long changes = 0;
+
+void realtime(timespec* t) {
+    __real_clock_gettime(CLOCK_REALTIME, t);
+    t->tv_sec += clockAhead;
+}
+
+// A status-change time as stat shows it, stamped by a change: the clock's time, or one long past.
+timespec stampNow() {
+    timespec t{};
+    ++changes;
+    if (fresh)
+        realtime(&t);
+    else
+        t.tv_sec = 1000000 + changes;  // long settled
+    return t;
+}
 
 struct Device {
     Preset preset;
@@ -38,6 +59,8 @@ struct Device {
     bool flood = false;
     int openErrno = 0;
     int ioctlErrno = 0;
+    timespec madeAt = stampNow();  // the node's modification time, from its making ...
+    timespec changedAt = madeAt;   // ... and its status-change time, which a chmod moves too
 };
 
 struct File {
@@ -50,9 +73,7 @@ std::map<int, std::shared_ptr<Device>> nodes;
 std::map<int, File> files;
 std::map<int, int> openCount;
 std::map<int, long> readCount;
-long stamp = 1;
-bool fresh = false;
-timespec changedAt{};
+timespec dirChangedAt{};
 // Texts handed out through fmemopen; they must outlive the stream, so they are kept.
 std::deque<std::string> texts;
 
@@ -78,10 +99,7 @@ void queueTo(const std::shared_ptr<Device>& device, js_event event) {
         if (file.device == device) file.queue.push_back(event);
 }
 
-void changed() {
-    ++stamp;
-    clock_gettime(CLOCK_REALTIME, &changedAt);
-}
+void changed() { dirChangedAt = stampNow(); }
 
 void unplugNode(int node) {
     auto it = nodes.find(node);
@@ -237,6 +255,14 @@ void plugFailing(int node, int openErrno, int ioctlErrno) {
     nodes[node]->ioctlErrno = ioctlErrno;
 }
 
+void permissions(int node, int openErrno, bool sameTick) {
+    const auto& device = nodes.at(node);
+    device->openErrno = openErrno;
+    if (!sameTick) device->changedAt = stampNow();
+}
+
+void later(int seconds) { clockAhead += seconds; }
+
 void flood(int node, bool on) { nodes.at(node)->flood = on; }
 
 void axis(int node, std::uint8_t code, std::int16_t value) {
@@ -387,13 +413,29 @@ int __wrap_ioctl(int fd, unsigned long request, ...) {
 }
 
 int __wrap_stat(const char* path, struct stat* st) {
-    if (std::strcmp(path, kDir) != 0) return __real_stat(path, st);
+    const int node = nodeOf(path, "/dev/input/js");
+    if (node < 0 && std::strcmp(path, kDir) != 0) return __real_stat(path, st);
     std::memset(st, 0, sizeof *st);
-    st->st_mode = S_IFDIR | 0755;
-    if (fresh)
-        st->st_mtim = changedAt;
-    else
-        st->st_mtim.tv_sec = 1000000 + stamp;  // long settled
+    if (node < 0) {
+        // A node made or removed changes both of the directory's times.
+        st->st_mode = S_IFDIR | 0755;
+        st->st_mtim = st->st_ctim = dirChangedAt;
+        return 0;
+    }
+    auto it = nodes.find(node);
+    if (it == nodes.end()) {
+        errno = ENOENT;
+        return -1;
+    }
+    st->st_mode = S_IFCHR | 0660;
+    st->st_mtim = it->second->madeAt;
+    st->st_ctim = it->second->changedAt;
+    return 0;
+}
+
+int __wrap_clock_gettime(clockid_t clock, struct timespec* time) {
+    if (clock != CLOCK_REALTIME) return __real_clock_gettime(clock, time);
+    realtime(time);
     return 0;
 }
 

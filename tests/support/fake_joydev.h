@@ -1,7 +1,8 @@
 // Fake kernel joystick devices for the Linux joystick back end, at the level of its system calls.
-// Linking fake_joydev wraps open, close, read, ioctl, stat, fopen and readlink (-Wl,--wrap): the
-// nodes /dev/input/jsN, the directory's time stamp and the sysfs files under /sys/class/input/jsN
-// are answered from here, everything else goes to the system. Each open node is a joydev reader:
+// Linking fake_joydev wraps open, close, read, ioctl, stat, fopen, readlink and clock_gettime
+// (-Wl,--wrap): the nodes /dev/input/jsN, their and the directory's time stamps, the sysfs files
+// under /sys/class/input/jsN and the real-time clock are answered from here, everything else goes
+// to the system. Each open node is a joydev reader:
 // it first gets the initial-state events, then every change made afterwards. Single-threaded.
 // Codes are the kernel's (linux/input-event-codes.h), which this header leaves out: their KEY_
 // names clash with the kit's.
@@ -48,15 +49,21 @@ void unplug(int node);
 // A node that is there but fails: open with openErrno (e.g. EACCES), or the ioctls with
 // ioctlErrno (e.g. ENOTTY, not a joystick device).
 void plugFailing(int node, int openErrno, int ioctlErrno);
+// The node's permissions change (a chmod, a group or ACL grant): from now on its open fails with
+// openErrno (0: it opens). The node's status-change time moves, the directory's does not; with
+// sameTick neither does the node's, as for a change within a tick of the kernel's coarse clock.
+void permissions(int node, int openErrno, bool sameTick = false);
 // From now on every read of the node's open files fills the whole buffer: the queue never empties.
 void flood(int node, bool on);
 // Changes an axis or button of the device (by the kernel code it reports), queued to every open
 // file of the node.
 void axis(int node, std::uint8_t code, std::int16_t value);
 void button(int node, std::uint16_t code, bool down);
-// Off (as after reset): /dev/input's time stamp lies long in the past, so a change is settled at
-// once. On: each change stamps it with the real time, as the kernel does.
+// Off (as after reset): each change stamps /dev/input or the node with a time long in the past, so
+// it is settled at once. On: each change stamps it with the clock's time, as the kernel does.
 void freshStamps(bool on);
+// The real-time clock moves on by this many seconds; it never goes back, reset leaves it.
+void later(int seconds);
 // Calls of open for the node, successful or not.
 int opens(int node);
 // Reads of the node's open files.

@@ -27,11 +27,12 @@
 /* INPUT_PROP_ACCELEROMETER, bit 6 of sysfs' properties: a pad's motion sensors. */
 #define PROP_ACCELEROMETER 0x40u
 
-/* What /dev/input looked like: a node coming or going changes its modification time. */
-typedef struct DirStamp {
+/* What /dev/input or one of its nodes looked like. The status-change time moves when a node comes
+ * or goes (the directory's) and when a node's permissions, owner or ACL change (the node's). */
+typedef struct Stamp {
     bool exists;
-    struct timespec mtime;
-} DirStamp;
+    struct timespec ctime;
+} Stamp;
 
 typedef struct Slot {
     bool open;
@@ -41,8 +42,9 @@ typedef struct Slot {
     JOYCAPSW caps;
     bool failed;         /* the last probe found no controller to read here ... */
     uint32_t failResult; /* ... with this result ... */
-    DirStamp failSeen;   /* ... while the directory looked like this ... */
-    bool failSettled;    /* ... and had been unchanged long enough to trust the look */
+    Stamp failDir;       /* ... while the directory ... */
+    Stamp failNode;      /* ... and the node looked like this ... */
+    bool failSettled;    /* ... and both had been unchanged long enough to trust the look */
 } Slot;
 
 static Slot slots[MAX_IDS];
@@ -50,16 +52,37 @@ static Slot slots[MAX_IDS];
 /*
  * A failed open per absent id adds up when all ids are probed every few milliseconds, and so
  * does reopening a node that cannot be read (no permission, not a joystick, not a controller).
- * An id that failed is therefore not probed again while the directory is unchanged. The
- * directory is looked at once per sweep over the ids (a call for an id no higher than the
- * previous one starts a new sweep). Its time stamps are coarse, so a node made just after the
- * look could share the stamp, and udev grants access to a new node a moment after making it: a
- * failure seen within a second of a change is probed once more when that second has passed.
+ * An id that failed is therefore not probed again while the directory and its node are
+ * unchanged: a node coming or going changes the directory, and access granted to a node (a
+ * chmod, or udev's group or ACL a moment after making it) changes only the node. The directory
+ * and the clock are looked at once per sweep over the ids (a call for an id no higher than the
+ * previous one starts a new sweep); a node that was there when its probe failed, on every call
+ * for its id (one that was absent can come only with a change of the directory, and a look at
+ * each absent id would cost the empty scan a system call per id). The time stamps are coarse, so
+ * a change just after the look could share the stamp: a failure seen within a second of a change
+ * is probed once more when that second has passed.
  */
-static DirStamp dirNow;
-static bool dirSettled;
+static Stamp dirNow;
+static struct timespec now;
+static bool nowKnown;
 static bool dirLooked;
 static uint32_t lastId;
+
+static Stamp stampOf(const char* path) {
+    struct stat st;
+    Stamp stamp = {false, {0, 0}};
+    if (stat(path, &st) == 0) stamp = (Stamp){true, st.st_ctim};
+    return stamp;
+}
+
+/* Absent is settled: whatever comes there changes the stamp. */
+static bool isSettled(const Stamp* stamp) {
+    return !stamp->exists || (nowKnown && now.tv_sec - stamp->ctime.tv_sec > 1);
+}
+
+static bool sameStamp(const Stamp* a, const Stamp* b) {
+    return a->exists == b->exists && a->ctime.tv_sec == b->ctime.tv_sec && a->ctime.tv_nsec == b->ctime.tv_nsec;
+}
 
 static void lookAtDir(uint32_t joyId) {
     if (dirLooked && joyId > lastId) {
@@ -68,22 +91,22 @@ static void lookAtDir(uint32_t joyId) {
     }
     dirLooked = true;
     lastId = joyId;
-    struct stat st;
-    struct timespec now;
-    dirNow.exists = stat(DEVICE_DIR, &st) == 0;
-    dirNow.mtime = dirNow.exists ? st.st_mtim : (struct timespec){0, 0};
-    dirSettled = !dirNow.exists || (clock_gettime(CLOCK_REALTIME, &now) == 0 && now.tv_sec - dirNow.mtime.tv_sec > 1);
+    dirNow = stampOf(DEVICE_DIR);
+    nowKnown = clock_gettime(CLOCK_REALTIME, &now) == 0;
 }
 
-static bool sameDir(const DirStamp* a, const DirStamp* b) {
-    return a->exists == b->exists && a->mtime.tv_sec == b->mtime.tv_sec && a->mtime.tv_nsec == b->mtime.tv_nsec;
+/* The last failure still holds with the node looking like this. */
+static bool stillFails(const Slot* slot, const Stamp* node, bool settled) {
+    return slot->failed && sameStamp(&slot->failDir, &dirNow) && sameStamp(&slot->failNode, node) &&
+           (slot->failSettled || !settled);
 }
 
-static uint32_t fail(Slot* slot, uint32_t result) {
+static uint32_t fail(Slot* slot, uint32_t result, const Stamp* node, bool settled) {
     slot->failed = true;
     slot->failResult = result;
-    slot->failSeen = dirNow;
-    slot->failSettled = dirSettled;
+    slot->failDir = dirNow;
+    slot->failNode = *node;
+    slot->failSettled = settled;
     return result;
 }
 
@@ -140,14 +163,20 @@ static void closeSlot(Slot* slot) {
 
 static uint32_t openSlot(uint32_t joyId, Slot* slot) {
     lookAtDir(joyId);
-    if (slot->failed && sameDir(&slot->failSeen, &dirNow) && (slot->failSettled || !dirSettled))
-        return slot->failResult;
+    static const Stamp absent = {false, {0, 0}};
+    if (!slot->failNode.exists && stillFails(slot, &absent, isSettled(&dirNow))) return slot->failResult;
 
     char path[32];
     snprintf(path, sizeof path, DEVICE_DIR "/js%u", joyId);
+    /* Looked at before the open, so that a change during the probe is a change next time. */
+    Stamp node = stampOf(path);
+    bool settled = isSettled(&dirNow) && isSettled(&node);
+    if (stillFails(slot, &node, settled)) return slot->failResult;
+
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return fail(slot, errno == ENOENT || errno == ENODEV || errno == ENXIO ? JOYERR_UNPLUGGED : JOYERR_NOCANDO);
+        return fail(slot, errno == ENOENT || errno == ENODEV || errno == ENXIO ? JOYERR_UNPLUGGED : JOYERR_NOCANDO,
+                    &node, settled);
 
     uint8_t axes = 0, buttons = 0;
     uint8_t axmap[JS_MAX_AXES] = {0};
@@ -158,11 +187,11 @@ static uint32_t openSlot(uint32_t joyId, Slot* slot) {
         /* Not a joystick device after all. */
         uint32_t result = errno == ENODEV ? JOYERR_UNPLUGGED : JOYERR_NOCANDO;
         close(fd);
-        return fail(slot, result);
+        return fail(slot, result, &node, settled);
     }
     if (!jsIsController(buttons, btnmap) || isMotionSensor(joyId)) {
         close(fd);
-        return fail(slot, JOYERR_UNPLUGGED);
+        return fail(slot, JOYERR_UNPLUGGED, &node, settled);
     }
     if (ioctl(fd, JSIOCGNAME(sizeof name - 1), name) < 0) name[0] = '\0';
     char driver[64];
