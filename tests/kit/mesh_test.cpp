@@ -473,5 +473,24 @@ TEST_F(MeshDrawTest, MeshesOfTheSameArraysShareTheirDrawingAndChangeApart) {
     gl::drawInColour(third, ColorA(1, 1, 0, 1), gl::Faces::Front);
     EXPECT_TRUE(near(readPixel(160, 130), {255, 255, 0, 0})) << describe(readPixel(160, 130));
     EXPECT_TRUE(near(readPixel(x, 141), {128, 128, 128, 0})) << describe(readPixel(x, 141));
+
+    // Of the same four corners, one mesh has the triangle left of the middle and the other the one
+    // right of it: the same vertices do not make them share, and each draws its own.
+    TriMesh leftHalf, rightHalf;
+    for (TriMesh* m : {&leftHalf, &rightHalf})
+        for (const Vec3f& v : {Vec3f(-2, -1, 0), Vec3f(0, -1, 0), Vec3f(2, -1, 0), Vec3f(0, 1, 0)}) m->appendVertex(v);
+    leftHalf.appendTriangle(0, 1, 3);
+    rightHalf.appendTriangle(1, 2, 3);
+    const int off = int(0.75 * 120 / std::tan(3.14159265 / 6) / 5 + 0.5);  // each triangle's middle at y 141
+    for (const TriMesh* m : {&leftHalf, &rightHalf}) {
+        const bool isLeft = m == &leftHalf;
+        gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+        gl::drawInColour(*m, ColorA(1, 0, 1, 1), gl::Faces::Front);
+        const Rgba own = readPixel(isLeft ? 160 - off : 160 + off, 141);
+        const Rgba other = readPixel(isLeft ? 160 + off : 160 - off, 141);
+        EXPECT_TRUE(near(own, {255, 0, 255, 0})) << (isLeft ? "left: " : "right: ") << describe(own);
+        EXPECT_TRUE(near(other, {128, 128, 128, 0}))
+            << (isLeft ? "left" : "right") << ", the other's place: " << describe(other);
+    }
     glShadeModel(GL_SMOOTH);
 }
