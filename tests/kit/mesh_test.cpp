@@ -407,13 +407,40 @@ TEST_F(MeshDrawTest, ColouredDrawsShowTheSideAskedForInEveryColourAsked) {
     gl::drawInColour(mesh, ColorA(1, 0, 0, 1), gl::Faces::Back);
     EXPECT_TRUE(near(readPixel(160, 130), {128, 128, 128, 0})) << "its far side is culled";
 
-    // More colours than a mesh keeps arrays for, then the first ones again: each draw shows its own.
+    // Twelve colours on each side, all the fronts and then all the backs, are more pairs than a mesh
+    // keeps arrays for, so the oldest are refilled, some with the other side; then all again. Each draw
+    // shows its own colour, and only on its own side: the copy on the left faces the camera, the one on
+    // the right is turned away. Both sides have the same colours, so only the side tells such pairs apart.
+    const int left = 160 - int(1.5 * 120 / std::tan(3.14159265 / 6) / 5 + 0.5), right = 320 - left;
     for (int round = 0; round < 2; ++round) {
-        for (int i = 0; i < 12; ++i) {
-            const int v = 20 * i + 10;
-            gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
-            gl::drawInColour(mesh, ColorA(float(v) / 255.0f, 0, 1, 1), gl::Faces::Front);
-            EXPECT_TRUE(near(readPixel(160, 130), {v, 0, 255, 0}, 0)) << i << ": " << describe(readPixel(160, 130));
+        for (gl::Faces faces : {gl::Faces::Front, gl::Faces::Back}) {
+            const bool back = faces == gl::Faces::Back;
+            for (int i = 0; i < 12; ++i) {
+                const int v = 20 * i + 10;
+                gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+                for (bool turned : {false, true}) {
+                    gl::pushModelView();
+                    gl::translate(Vec3f(turned ? 1.5f : -1.5f, 0, 0));
+                    if (turned) gl::rotate(Quatf(0, 3.1415927f, 0));
+                    gl::drawInColour(mesh, ColorA(float(v) / 255.0f, 0, 1, 1), faces);
+                    gl::popModelView();
+                }
+                const Rgba seen = readPixel(back ? right : left, 130), hidden = readPixel(back ? left : right, 130);
+                EXPECT_TRUE(near(seen, {v, 0, 255, 0}, 0))
+                    << round << (back ? " back " : " front ") << i << ": " << describe(seen);
+                EXPECT_TRUE(near(hidden, {128, 128, 128, 0}))
+                    << round << (back ? " back " : " front ") << i << ", the other side: " << describe(hidden);
+
+                // Between them a black far side, as the board draws round every cube: a pair asked for
+                // between all the others, so once its slot is refilled it is asked for again at once.
+                gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+                gl::pushModelView();
+                gl::rotate(Quatf(0, 3.1415927f, 0));
+                gl::drawInColour(mesh, ColorA(0, 0, 0, 1), gl::Faces::Back);
+                gl::popModelView();
+                EXPECT_TRUE(near(readPixel(160, 130), {0, 0, 0, 0}, 0))
+                    << round << (back ? " back " : " front ") << i << ", black: " << describe(readPixel(160, 130));
+            }
         }
     }
 
@@ -473,5 +500,24 @@ TEST_F(MeshDrawTest, MeshesOfTheSameArraysShareTheirDrawingAndChangeApart) {
     gl::drawInColour(third, ColorA(1, 1, 0, 1), gl::Faces::Front);
     EXPECT_TRUE(near(readPixel(160, 130), {255, 255, 0, 0})) << describe(readPixel(160, 130));
     EXPECT_TRUE(near(readPixel(x, 141), {128, 128, 128, 0})) << describe(readPixel(x, 141));
+
+    // Of the same four corners, one mesh has the triangle left of the middle and the other the one
+    // right of it: the same vertices do not make them share, and each draws its own.
+    TriMesh leftHalf, rightHalf;
+    for (TriMesh* m : {&leftHalf, &rightHalf})
+        for (const Vec3f& v : {Vec3f(-2, -1, 0), Vec3f(0, -1, 0), Vec3f(2, -1, 0), Vec3f(0, 1, 0)}) m->appendVertex(v);
+    leftHalf.appendTriangle(0, 1, 3);
+    rightHalf.appendTriangle(1, 2, 3);
+    const int off = int(0.75 * 120 / std::tan(3.14159265 / 6) / 5 + 0.5);  // each triangle's middle at y 141
+    for (const TriMesh* m : {&leftHalf, &rightHalf}) {
+        const bool isLeft = m == &leftHalf;
+        gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);
+        gl::drawInColour(*m, ColorA(1, 0, 1, 1), gl::Faces::Front);
+        const Rgba own = readPixel(isLeft ? 160 - off : 160 + off, 141);
+        const Rgba other = readPixel(isLeft ? 160 + off : 160 - off, 141);
+        EXPECT_TRUE(near(own, {255, 0, 255, 0})) << (isLeft ? "left: " : "right: ") << describe(own);
+        EXPECT_TRUE(near(other, {128, 128, 128, 0}))
+            << (isLeft ? "left" : "right") << ", the other's place: " << describe(other);
+    }
     glShadeModel(GL_SMOOTH);
 }
