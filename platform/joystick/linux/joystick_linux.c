@@ -56,9 +56,9 @@ static Slot slots[MAX_IDS];
  * unchanged: a node coming or going changes the directory, and access granted to a node (a
  * chmod, or udev's group or ACL a moment after making it) changes only the node. The directory
  * and the clock are looked at once per sweep over the ids (a call for an id no higher than the
- * previous one starts a new sweep); a node that was there when its probe failed, on every call
- * for its id (one that was absent can come only with a change of the directory, and a look at
- * each absent id would cost the empty scan a system call per id). The time stamps are coarse, so
+ * previous one starts a new sweep); a node that was there when its probe failed is looked at on
+ * every call for its id (one that was absent can come only with a change of the directory, and a
+ * look at each absent id would cost the empty scan a system call per id). The time stamps are coarse, so
  * a change just after the look could share the stamp: a failure seen within a second of a change
  * is probed once more when that second has passed.
  */
