@@ -300,25 +300,41 @@ TEST_F(PadInput, AStickLetGoStopsItsCursorInEveryState) {
     plug(0);
     start();
     // A velocity left over from play, with the stick still held: a reading that is still outside
-    // the dead zone leaves it, one inside (the stick let go, or nearly) stops it.
+    // the dead zone leaves it, one inside (the stick let go, or nearly) stops it, unless a direction
+    // key of that axis is held, whose velocity then stays. A key of the other axis does not count.
     struct Row {
         std::uint32_t raw;
         float velocity;
     } rows[] = {{1800, 0.5f}, {0, 0.5f}, {1290, 0.0f}, {kCentre, 0.0f}};
+    struct Held {
+        const char* what;
+        bool trov::Input::*across;  // the key held when the stick moves across (slot 4) ...
+        bool trov::Input::*down;    // ... and when it moves down (slot 3)
+        bool keeps;
+    } helds[] = {
+        {"no key", nullptr, nullptr, false},
+        {"a key of that axis", &trov::Input::rightHeld, &trov::Input::upHeld, true},
+        {"the other key of that axis", &trov::Input::leftHeld, &trov::Input::downHeld, true},
+        {"a key of the other axis", &trov::Input::downHeld, &trov::Input::leftHeld, false},
+    };
     for (std::int32_t state : {TITLE, RULES, READY, P1_WINS, P2_WINS, CREDITS})
         for (std::uint32_t slot : {3u, 4u})
-            for (const Row& r : rows) {
-                gGame->state = state;
-                gGame->creditsTime = 0;
-                tilt(0, slot, 2000);
-                p1()->cursorVelX = p1()->cursorVelY = 0.5f;
-                tilt(0, slot, r.raw);
-                const std::string row = "state " + std::to_string(state) + ", slot " + std::to_string(slot) + ", raw " +
-                                        std::to_string(r.raw);
-                EXPECT_EQ(slot == 4 ? p1()->cursorVelX : p1()->cursorVelY, r.velocity) << row;
-                EXPECT_EQ(slot == 4 ? p1()->cursorVelY : p1()->cursorVelX, 0.5f) << row << ": the other axis";
-                tilt(0, slot, kCentre);
-            }
+            for (const Held& held : helds)
+                for (const Row& r : rows) {
+                    gGame->state = state;
+                    gGame->creditsTime = 0;
+                    tilt(0, slot, 2000);
+                    p1()->cursorVelX = p1()->cursorVelY = 0.5f;
+                    bool trov::Input::*key = slot == 4 ? held.across : held.down;
+                    if (key) gInput1->*key = true;
+                    tilt(0, slot, r.raw);
+                    const std::string row = "state " + std::to_string(state) + ", slot " + std::to_string(slot) + ", " +
+                                            held.what + ", raw " + std::to_string(r.raw);
+                    EXPECT_EQ(slot == 4 ? p1()->cursorVelX : p1()->cursorVelY, held.keeps ? 0.5f : r.velocity) << row;
+                    EXPECT_EQ(slot == 4 ? p1()->cursorVelY : p1()->cursorVelX, 0.5f) << row << ": the other axis";
+                    if (key) gInput1->*key = false;
+                    tilt(0, slot, kCentre);
+                }
 
     // Held in play, r back to the ready screen, the stick centred there, Start: the cursor stays.
     newRound();
@@ -411,6 +427,45 @@ TEST_F(PadInput, AnUnpluggedControllerFreesItsPlayerForTheNextOne) {
     gGame->state = TITLE;
     press(2, 0);
     EXPECT_EQ(gGame->state, TITLE);
+}
+
+TEST_F(PadInput, AHeldDirectionKeyKeepsItsCursorMovingWhenThePadGoes) {
+    using kit::app::KeyEvent;
+    start();
+    // The pad drives both axes up and to the left; a key held in play drives one of them instead.
+    struct Row {
+        const char* what;
+        int key;
+        float velX, velY;  // after the pad has gone
+    } rows[] = {
+        {"no key", 0, 0.0f, 0.0f},
+        {"s", KeyEvent::KEY_s, 0.0f, 0.5f},
+        {"d", KeyEvent::KEY_d, 0.5f, 0.0f},
+    };
+    for (std::int32_t state : {PLAYING, READY, P1_WINS})
+        for (const Row& r : rows) {
+            const std::string row = "state " + std::to_string(state) + ", " + r.what + " held";
+            plug(0);
+            update(5);
+            ASSERT_EQ(gPadInputs.size(), 1u) << row;
+            newRound();
+            gGame->state = PLAYING;
+            tilt(0, 4, 0);
+            tilt(0, 3, 0);
+            if (r.key) gInput1->keyDown(KeyEvent(r.key, 0, 0, false));
+            gGame->state = state;
+
+            joyScriptUnplug(0);
+            update(1);
+            ASSERT_TRUE(gPadInputs.empty()) << row;
+            EXPECT_EQ(p1()->cursorVelX, r.velX) << row;
+            EXPECT_EQ(p1()->cursorVelY, r.velY) << row;
+            const float x = p1()->cursorX, y = p1()->cursorY;
+            update(10);
+            EXPECT_FLOAT_EQ(p1()->cursorX, x + 10 * r.velX) << row << ": the cursor after the pad went";
+            EXPECT_FLOAT_EQ(p1()->cursorY, y + 10 * r.velY) << row;
+            if (r.key) gInput1->keyUp(KeyEvent(r.key, 0, 0, false));
+        }
 }
 
 TEST_F(PadInput, AfterBothDroppedTheReturningControllersArePlayerOneThenTwo) {
