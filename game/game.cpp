@@ -122,10 +122,14 @@ void fitToWindow() {
     for (trov::Player* player : {gGame->player1, gGame->player2}) {
         for (CameraPersp* camera : {&player->cam.camera, &player->cam.initialCamera})
             camera->setPerspective(halfWindowFov(aspect), aspect, camera->getNearClip(), camera->getFarClip());
-        if (oldHalf > 0 && oldHeight > 0) {
+        // Across, a half of no width has held the cursor at 0: it goes back to the share it had.
+        if (oldHalf > 0) {
+            player->cursorShareX = double(player->cursorX) / oldHalf;
             player->cursorX = float(double(player->cursorX) * (w / 2) / oldHalf);
-            player->cursorY = float(double(player->cursorY) * h / oldHeight);
+        } else {
+            player->cursorX = float(player->cursorShareX * (w / 2));
         }
+        if (oldHeight > 0) player->cursorY = float(double(player->cursorY) * h / oldHeight);
     }
     gGame->viewWidth = w;
     gGame->viewHeight = h;

@@ -130,9 +130,15 @@ void Player::update(float dt) {
 
 void Player::reset() {
     cam.reset();
-    const int w = app::getWindowWidth(), h = app::getWindowHeight();
+    // The size the cursors were last fitted to, not the window's live size: a key handled in the
+    // same batch of window messages as a new size comes before the fit, which then scales the place
+    // from the size fitted to.
+    const bool fitted = gGame && gGame->viewWidth > 0;
+    const int w = fitted ? gGame->viewWidth : app::getWindowWidth();
+    const int h = fitted ? gGame->viewHeight : app::getWindowHeight();
     cursorX = float(w / 4);
     cursorY = float(h / 2);
+    cursorShareX = 0.5;
     hitCube = nullptr;
     hitNormal = Vec3f(0, 0, 0);
 }

@@ -56,7 +56,8 @@ public:
     virtual void drawCursor();
     // One step: the cursor moves by its velocity and stays inside the half window; the camera's orbit.
     virtual void update(float dt);
-    // Camera and cursor back to the start, pick emptied; the cursor velocity stays.
+    // Camera and cursor back to the start (the centre of the half of the size last fitted to), pick
+    // emptied; the cursor velocity stays.
     virtual void reset();
     // On the last pick, by ActKind: ACT_LIGHT (1) places the player's light colour, ACT_DARK (0) its
     // dark colour, ACT_REMOVE (3) removes the picked cube (and empties both players' picks of it),
@@ -70,6 +71,10 @@ public:
     float cursorY;         // pixels from the top edge
     float cursorVelX = 0;  // pixels per 1 ms step
     float cursorVelY = 0;
+    // The cursor's place across as a share of its half's width, as of the last fit to a half with a
+    // width (or a reset): a half of none (a window 1 pixel wide) holds the cursor at 0, and this is
+    // where it goes back to once the half has a width again.
+    double cursorShareX = 0.5;
     RenderData* selectFace = nullptr;  // owned
     WorldCube* hitCube = nullptr;      // in the board's grid; null: no pick
     kit::Vec3f hitNormal;              // board space

@@ -18,6 +18,8 @@
 
 #include "kit/opengl.h"
 
+#include <SDL.h>
+
 namespace {
 
 struct Box {
@@ -206,4 +208,76 @@ TEST_F(WindowShape, TheCursorsKeepTheirPlaceInTheirHalvesWhenTheWindowShrinks) {
     EXPECT_FLOAT_EQ(gGame->player2->cursorY, 45);
     EXPECT_EQ(gGame->fbo.getWidth(), 640);
     EXPECT_EQ(gGame->fbo.getHeight(), 360);
+}
+
+// Each cursor keeps its place in its half through any sequence of sizes: a key handled together with
+// a new size, a second switch of the screen mode before the first has settled, a half of no width.
+TEST_F(WindowShape, ANewRoundRightAfterAResizeStartsTheCursorsAtTheNewCentres) {
+    for (auto [w, h] : {std::pair{1920, 1080}, {1280, 720}, {640, 360}, {1280, 720}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        gGame->player1->cursorX = 17, gGame->player2->cursorY = 5;
+        ASSERT_TRUE(testing_support::resizeWindowUnhandled(w, h)) << size;
+        testing_support::queueKey(SDLK_r);
+        launched->launch().dispatchEvents();
+        ASSERT_EQ(kit::app::getWindowWidth(), w) << size;
+        ASSERT_EQ(gGame->state, READY) << size;
+        frame(2);
+        for (trov::Player* p : {gGame->player1, gGame->player2}) {
+            EXPECT_EQ(p->cursorX, float(w / 4)) << size << ", player " << p->index + 1;
+            EXPECT_EQ(p->cursorY, float(h / 2)) << size << ", player " << p->index + 1;
+        }
+    }
+}
+
+TEST_F(WindowShape, TwoQuickSwitchesOfTheScreenModeLeaveTheCursorsAtTheirCentres) {
+    if (!testing_support::drawsAtResizedSize()) GTEST_SKIP() << "this video driver draws at the window's first size";
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    if (display.w == 1280 && display.h == 720) GTEST_SKIP() << "the display has the window's size";
+    for (int tries = 0; tries < 3; ++tries) {
+        gGame->player1->cursorX = 600, gGame->player2->cursorY = 700;
+        testing_support::queueKey(SDLK_f);
+        launched->launch().dispatchEvents();  // the switch is asked for
+        // Without a window manager the kit makes the window the display's size itself.
+        ASSERT_TRUE(testing_support::awaitSizeReport(display.w, display.h));
+        testing_support::queueKey(SDLK_f);  // and back, before the new size has been handled
+        launched->launch().dispatchEvents();
+        ASSERT_FALSE(gGame->fullScreen);
+        testing_support::dispatchFor(launched->launch(), 0.3);
+        ASSERT_EQ(kit::app::getWindowWidth(), 1280);
+        ASSERT_EQ(kit::app::getWindowHeight(), 720);
+        frame(2);
+        for (trov::Player* p : {gGame->player1, gGame->player2}) {
+            EXPECT_EQ(p->cursorX, 320) << "try " << tries << ", player " << p->index + 1;
+            EXPECT_EQ(p->cursorY, 360) << "try " << tries << ", player " << p->index + 1;
+        }
+    }
+}
+
+TEST_F(WindowShape, AHalfOfNoWidthGivesTheCursorsBackTheirPlaces) {
+    for (auto [w, h] : {std::pair{1, 720}, {1, 1}, {3, 2}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        gGame->player1->cursorX = 160, gGame->player1->cursorY = 540;
+        gGame->player2->cursorX = 480, gGame->player2->cursorY = 90;
+        ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), w, h)) << size;
+        for (int i = 0; i < 3; ++i) frame(2);  // steps, which hold the cursors in the half
+        EXPECT_LE(gGame->player1->cursorX, float(w / 2)) << size;
+        ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), 1280, 720)) << size;
+        frame(2);
+        EXPECT_FLOAT_EQ(gGame->player1->cursorX, 160) << size;
+        EXPECT_FLOAT_EQ(gGame->player1->cursorY, 540) << size;
+        EXPECT_FLOAT_EQ(gGame->player2->cursorX, 480) << size;
+        EXPECT_FLOAT_EQ(gGame->player2->cursorY, 90) << size;
+    }
+
+    // A new round in such a window starts at the centres, there and after.
+    ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), 1, 720));
+    newRound();
+    frame(2);
+    ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), 1280, 720));
+    frame(2);
+    for (trov::Player* p : {gGame->player1, gGame->player2}) {
+        EXPECT_EQ(p->cursorX, 320) << "player " << p->index + 1;
+        EXPECT_EQ(p->cursorY, 360) << "player " << p->index + 1;
+    }
 }

@@ -60,10 +60,18 @@ void dispatchFor(kit::app::Launch& launch, double seconds) {
     }
 }
 
-bool resizeWindow(kit::app::Launch& launch, int width, int height) {
+namespace {
+
+void placeAndSize(int width, int height) {
     // At the display's corner, so that all of the window is on the display and drawn.
     SDL_SetWindowPosition(SDL_GL_GetCurrentWindow(), 0, 0);
     SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), width, height);
+}
+
+}  // namespace
+
+bool resizeWindow(kit::app::Launch& launch, int width, int height) {
+    placeAndSize(width, height);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < end) {
         launch.dispatchEvents();
@@ -100,6 +108,50 @@ void saveFrame(const std::string& name) {
     image.format = PNG_FORMAT_RGBA;
     // GL rows run from the bottom; a negative stride tells libpng the buffer is bottom-up.
     png_image_write_to_file(&image, path.c_str(), 0, rows.data(), -w * 4, nullptr);
+}
+bool awaitSizeReport(int width, int height) {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool x11 = SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+    // On X11 the kit takes the size from the server's own ConfigureNotify, elsewhere from SDL's event.
+    auto reports = [&](const SDL_Event& e) {
+        if (x11)
+            return e.type == SDL_SYSWMEVENT && e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                   e.syswm.msg->msg.x11.event.type == ConfigureNotify &&
+                   e.syswm.msg->msg.x11.event.xconfigure.window == info.info.x11.window &&
+                   e.syswm.msg->msg.x11.event.xconfigure.width == width &&
+                   e.syswm.msg->msg.x11.event.xconfigure.height == height;
+        return e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && e.window.data1 == width &&
+               e.window.data2 == height;
+    };
+    std::vector<SDL_Event> queued(1024);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+        SDL_PumpEvents();
+        const int n = SDL_PeepEvents(queued.data(), int(queued.size()), SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (int i = 0; i < n; ++i)
+            if (reports(queued[std::size_t(i)])) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+bool resizeWindowUnhandled(int width, int height) {
+    placeAndSize(width, height);
+    return awaitSizeReport(width, height);
+}
+
+void queueKey(int sdlKey) {
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDL_Keycode(sdlKey);
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(SDL_Keycode(sdlKey));
+        SDL_PushEvent(&e);
+    }
 }
 
 LaunchedApp::LaunchedApp(kit::app::AppBasic* app, int antiAliasing, const char* name)

@@ -34,6 +34,14 @@ bool drawsAtResizedSize();
 bool resizeWindow(kit::app::Launch& launch, int width, int height);
 // Handles window messages for the given time.
 void dispatchFor(kit::app::Launch& launch, double seconds);
+// Waits (two seconds at most) until the window system's report that the window has this size is
+// waiting among the window messages, and leaves it there, unhandled: whatever is queued after it is
+// handled in the same batch, as when the player acts right as the window changes.
+bool awaitSizeReport(int width, int height);
+// Resizes the window from outside, as resizeWindow does, but only waits for the report to be queued.
+bool resizeWindowUnhandled(int width, int height);
+// Queues a press and a release of the key (an SDL key code) after the waiting window messages.
+void queueKey(int sdlKey);
 
 // Runs an application through kit::app::Launch for the life of the object: settings, window,
 // setup and first resize on construction; shutdown (unless already finished) and deletion at the end.
