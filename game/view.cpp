@@ -15,6 +15,8 @@ namespace {
 int pictureSize(int width, int height) { return std::min(int(double(std::min(width, height)) * double(1.4f)), width); }
 
 constexpr float kFovDegrees = 60.0f;
+// Short of a half turn, where the projection would flip over.
+constexpr float kWidestFovDegrees = 179.0f;
 
 }  // namespace
 
@@ -26,10 +28,12 @@ float halfWindowAspect(int width, int height) { return float(float(double(width)
 
 float halfWindowFov(float aspect) {
     static const float widest = halfWindowAspect(1280, 720);
-    if (!(aspect < widest)) return kFovDegrees;
+    // No window has an aspect of 0, below it or not a number; such a one gets the plain view.
+    if (!(aspect > 0) || !(aspect < widest)) return kFovDegrees;
     // The same half width of the view at distance 1: tan(fov / 2) x aspect.
     const double halfTurn = std::numbers::pi / 360.0;
-    return float(std::atan(std::tan(double(kFovDegrees) * halfTurn) * double(widest) / double(aspect)) / halfTurn);
+    const double fov = std::atan(std::tan(double(kFovDegrees) * halfTurn) * double(widest) / double(aspect)) / halfTurn;
+    return std::min(float(fov), kWidestFovDegrees);
 }
 
 Area fullWindowPictureRect(int width, int height) {

@@ -15,7 +15,8 @@ kit::Area playerViewport(int index, int width, int height);
 float halfWindowAspect(int width, int height);
 // The cameras' vertical field of view in degrees for a half window of that aspect: 60 for the half of
 // a 16:9 window and any wider one; a narrower half sees as far to each side as that one, and more
-// above and below, so that no layout is cut off at the split or the edges.
+// above and below, so that no layout is cut off at the split or the edges, up to 179 (a half a few
+// pixels wide). An aspect that is not a positive number gives 60.
 float halfWindowFov(float aspect);
 // The title, rules, ready and credits pictures: about 1.4 x the window's shorter side wide, but never
 // wider than the window, and half that high, centred.

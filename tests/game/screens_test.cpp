@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,42 @@ TEST(PictureRects, FollowTheWindowSize) {
         EXPECT_EQ(trov::winPictureRect(r.w, r.h), r.win) << size;
         EXPECT_EQ(trov::playerViewport(0, r.w, r.h), r.left) << size;
         EXPECT_EQ(trov::playerViewport(1, r.w, r.h), r.right) << size;
+    }
+}
+
+TEST(HalfWindowFov, IsAViewThatNeverFlipsForEveryAspect) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        const char* what;
+        float aspect;
+        float fov;
+    } rows[] = {
+        {"the half of 1280 x 720", trov::halfWindowAspect(1280, 720), 60.0f},
+        {"the half of 3000 x 300", trov::halfWindowAspect(3000, 300), 60.0f},
+        {"infinitely wide", inf, 60.0f},
+        // As far across as the half of 1280 x 720: tan(fov / 2) = 2 tan(30 degrees).
+        {"the half of 640 x 720", trov::halfWindowAspect(640, 720), 98.2132f},
+        {"the half of 6 x 720", trov::halfWindowAspect(6, 720), 179.0f},
+        {"the half of 1 x 720", trov::halfWindowAspect(1, 720), 179.0f},
+        {"3e-8", 3e-8f, 179.0f},
+        {"the least float above 0", std::numeric_limits<float>::denorm_min(), 179.0f},
+        {"0", 0.0f, 60.0f},
+        {"-0", -0.0f, 60.0f},
+        {"negative", -0.5f, 60.0f},
+        {"minus infinity", -inf, 60.0f},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), 60.0f},
+    };
+    for (const Row& r : rows) {
+        const float fov = trov::halfWindowFov(r.aspect);
+        EXPECT_NEAR(fov, r.fov, 0.001f) << r.what;
+        EXPECT_TRUE(std::isfinite(fov) && fov > 0 && fov < 180) << r.what << ": " << fov;
+        // A point above the centre of the view is drawn above it.
+        kit::CameraPersp camera;
+        camera.setPerspective(fov, 1.0f, 1.0f, 1000.0f);
+        camera.lookAt(kit::Vec3f(0, 0, 20), kit::Vec3f(0, 0, 0));
+        const kit::Vec3f ndc =
+            (camera.getProjectionMatrix() * camera.getModelViewMatrix()).transformPoint(kit::Vec3f(0, 1, 0));
+        EXPECT_TRUE(std::isfinite(ndc.y) && ndc.y > 0) << r.what << ": " << ndc.y;
     }
 }
 
