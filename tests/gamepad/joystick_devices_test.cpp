@@ -352,6 +352,39 @@ TEST_F(PadsOnDevices, AFailureSeenWithinASecondOfAChangeIsProbedOnceMoreWhenThat
     }
 }
 
+// Opens of every id the back end has, successful or not.
+int allOpens() {
+    int n = 0;
+    for (int node = 0; node < 16; ++node) n += fakejoy::opens(node);
+    return n;
+}
+
+TEST_F(PadsOnDevices, AScanOfIdsThatFailedLooksOnceAtTheDirectoryAndAtEachNodeThatIsThere) {
+    using namespace fakejoy;
+    // The ids in the order the library asks for them: rising, listed pads left out.
+    struct Row {
+        const char* what;
+        void (*plugIn)();
+        long statsPerScan;
+    } rows[] = {
+        {"nothing plugged in: one system call", [] {}, 1},
+        {"a node that refuses access", [] { plugFailing(3, EACCES, 0); }, 2},
+        {"a listed pad at js0, left to the poll", [] { plug(0, xbox360()); }, 1},
+    };
+    startPads();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset();
+        row.plugIn();
+        scanPads();  // the change is probed
+        const long looks = stats();
+        const int opened = allOpens();
+        for (int i = 0; i < 10; ++i) scanPads();
+        EXPECT_EQ(stats() - looks, 10 * row.statsPerScan);
+        EXPECT_EQ(allOpens(), opened);
+    }
+}
+
 // A listener that polls and scans from inside the library's own events, and unplugs the pad first.
 bool pollFromInside(void*, const char*, void* payload, void* context) {
     auto* calls = static_cast<int*>(context);

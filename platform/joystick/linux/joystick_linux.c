@@ -55,12 +55,14 @@ static Slot slots[MAX_IDS];
  * An id that failed is therefore not probed again while the directory and its node are
  * unchanged: a node coming or going changes the directory, and access granted to a node (a
  * chmod, or udev's group or ACL a moment after making it) changes only the node. The directory
- * and the clock are looked at once per sweep over the ids (a call for an id no higher than the
- * previous one starts a new sweep); a node that was there when its probe failed is looked at on
- * every call for its id (one that was absent can come only with a change of the directory, and a
- * look at each absent id would cost the empty scan a system call per id). The time stamps are coarse, so
- * a change just after the look could share the stamp: a failure seen within a second of a change
- * is probed once more when that second has passed.
+ * and the clock are looked at once per sweep over the ids, for which the ids must be asked in
+ * rising order, as the controller library's scan asks them: a call for an id no higher than the
+ * previous one starts a new sweep and looks at both again (asked in falling order, every call
+ * would). A node that was there when its probe failed is looked at on every call for its id; one
+ * that was absent can come only with a change of the directory, so it is not, and a scan of ids
+ * that all failed absent costs one system call, the look at the directory. The time stamps are
+ * coarse, so a change just after the look could share the stamp: a failure seen within a second
+ * of a change is probed once more when that second has passed.
  */
 static Stamp dirNow;
 static struct timespec now;
