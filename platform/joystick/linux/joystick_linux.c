@@ -42,6 +42,8 @@ typedef struct Slot {
     JOYCAPSW caps;
     bool failed;         /* the last probe found no controller to read here ... */
     uint32_t failResult; /* ... with this result ... */
+    bool failLasts;      /* ... for a reason that lasts until something on disk changes ... */
+    int64_t failedAt;    /* ... at this time of the monotonic clock (ns) ... */
     Stamp failDir;       /* ... while the directory ... */
     Stamp failNode;      /* ... and the node looked like this ... */
     bool failSettled;    /* ... and both had been unchanged long enough to trust the look */
@@ -51,24 +53,35 @@ static Slot slots[MAX_IDS];
 
 /*
  * A failed open per absent id adds up when all ids are probed every few milliseconds, and so
- * does reopening a node that cannot be read (no permission, not a joystick, not a controller).
- * An id that failed is therefore not probed again while the directory and its node are
- * unchanged: a node coming or going changes the directory, and access granted to a node (a
- * chmod, or udev's group or ACL a moment after making it) changes only the node. The directory
- * and the clock are looked at once per sweep over the ids, for which the ids must be asked in
- * rising order, as the controller library's scan asks them: a call for an id no higher than the
- * previous one starts a new sweep and looks at both again (asked in falling order, every call
- * would). A node that was there when its probe failed is looked at on every call for its id; one
- * that was absent can come only with a change of the directory, so it is not, and a scan of ids
- * that all failed absent costs one system call, the look at the directory. The time stamps are
- * coarse, so a change just after the look could share the stamp: a failure seen within a second
- * of a change is probed once more when that second has passed.
+ * does reopening a node that cannot be read. A failure that lasts until something on disk changes
+ * (no permission, no node or no device behind it, not a joystick device, not a controller) is
+ * therefore not probed again while the directory and its node are unchanged: a node coming or
+ * going changes the directory, and access granted to a node (a chmod, or udev's group or ACL a
+ * moment after making it) changes only the node. Any other failure (no file descriptor or memory
+ * to spare, an interrupted call) is of the moment, and its end shows in no stamp: it is probed
+ * again a second later on the monotonic clock, which no one sets, and not before, whatever the
+ * stamps do.
+ *
+ * The time stamps are coarse, so a change just after the look could share the stamp: a failure
+ * seen within a second of a change is probed once more when that second has passed.
+ *
+ * The directory and the clocks are looked at once per sweep over the ids, for which the ids must
+ * be asked in rising order, as the controller library's scan asks them: a call for an id no
+ * higher than the previous one starts a new sweep and looks at them again (asked in falling
+ * order, every call would). A node that was there when its probe failed for a lasting reason is
+ * looked at on every call for its id; one that was absent can come only with a change of the
+ * directory, so it is not, and a scan of ids that all failed absent costs one system call, the
+ * look at the directory.
  */
 static Stamp dirNow;
 static struct timespec now;
 static bool nowKnown;
+static int64_t monoNow;
+static bool monoKnown;
 static bool dirLooked;
 static uint32_t lastId;
+
+#define NS_PER_S 1000000000
 
 static Stamp stampOf(const char* path) {
     struct stat st;
@@ -95,17 +108,39 @@ static void lookAtDir(uint32_t joyId) {
     lastId = joyId;
     dirNow = stampOf(DEVICE_DIR);
     nowKnown = clock_gettime(CLOCK_REALTIME, &now) == 0;
+    struct timespec mono;
+    monoKnown = clock_gettime(CLOCK_MONOTONIC, &mono) == 0;
+    monoNow = monoKnown ? (int64_t)mono.tv_sec * NS_PER_S + mono.tv_nsec : 0;
 }
 
-/* The last failure still holds with the node looking like this. */
+/* No permission, no node or no device behind it, not a joystick device (the joystick ioctls
+ * refused): what only a change of the node or the directory can end. */
+static bool lasts(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case ENOTTY:
+        case EINVAL: return true;
+        default: return false;
+    }
+}
+
+/* The last failure still holds with the node looking like this. Without the monotonic clock a
+ * failure of the moment is probed on every call rather than perhaps never. */
 static bool stillFails(const Slot* slot, const Stamp* node, bool settled) {
-    return slot->failed && sameStamp(&slot->failDir, &dirNow) && sameStamp(&slot->failNode, node) &&
-           (slot->failSettled || !settled);
+    if (!slot->failed) return false;
+    if (!slot->failLasts) return monoKnown && monoNow - slot->failedAt < NS_PER_S;
+    return sameStamp(&slot->failDir, &dirNow) && sameStamp(&slot->failNode, node) && (slot->failSettled || !settled);
 }
 
-static uint32_t fail(Slot* slot, uint32_t result, const Stamp* node, bool settled) {
+static uint32_t fail(Slot* slot, uint32_t result, bool lasting, const Stamp* node, bool settled) {
     slot->failed = true;
     slot->failResult = result;
+    slot->failLasts = lasting;
+    slot->failedAt = monoNow;
     slot->failDir = dirNow;
     slot->failNode = *node;
     slot->failSettled = settled;
@@ -165,8 +200,10 @@ static void closeSlot(Slot* slot) {
 
 static uint32_t openSlot(uint32_t joyId, Slot* slot) {
     lookAtDir(joyId);
+    /* Answered without a look at the node: a failure of the moment, or one where no node was. */
     static const Stamp absent = {false, {0, 0}};
-    if (!slot->failNode.exists && stillFails(slot, &absent, isSettled(&dirNow))) return slot->failResult;
+    if ((!slot->failLasts || !slot->failNode.exists) && stillFails(slot, &absent, isSettled(&dirNow)))
+        return slot->failResult;
 
     char path[32];
     snprintf(path, sizeof path, DEVICE_DIR "/js%u", joyId);
@@ -176,9 +213,11 @@ static uint32_t openSlot(uint32_t joyId, Slot* slot) {
     if (stillFails(slot, &node, settled)) return slot->failResult;
 
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(slot, errno == ENOENT || errno == ENODEV || errno == ENXIO ? JOYERR_UNPLUGGED : JOYERR_NOCANDO,
-                    &node, settled);
+    if (fd < 0) {
+        int error = errno;
+        return fail(slot, error == ENOENT || error == ENODEV || error == ENXIO ? JOYERR_UNPLUGGED : JOYERR_NOCANDO,
+                    lasts(error), &node, settled);
+    }
 
     uint8_t axes = 0, buttons = 0;
     uint8_t axmap[JS_MAX_AXES] = {0};
@@ -186,14 +225,14 @@ static uint32_t openSlot(uint32_t joyId, Slot* slot) {
     char name[sizeof slot->caps.szPname] = {0};
     if (ioctl(fd, JSIOCGAXES, &axes) < 0 || ioctl(fd, JSIOCGBUTTONS, &buttons) < 0 ||
         ioctl(fd, JSIOCGAXMAP, axmap) < 0 || ioctl(fd, JSIOCGBTNMAP, btnmap) < 0) {
-        /* Not a joystick device after all. */
-        uint32_t result = errno == ENODEV ? JOYERR_UNPLUGGED : JOYERR_NOCANDO;
+        /* Not a joystick device after all, gone, or a failure of the moment. */
+        int error = errno;
         close(fd);
-        return fail(slot, result, &node, settled);
+        return fail(slot, error == ENODEV ? JOYERR_UNPLUGGED : JOYERR_NOCANDO, lasts(error), &node, settled);
     }
     if (!jsIsController(buttons, btnmap) || isMotionSensor(joyId)) {
         close(fd);
-        return fail(slot, JOYERR_UNPLUGGED, &node, settled);
+        return fail(slot, JOYERR_UNPLUGGED, true, &node, settled);
     }
     if (ioctl(fd, JSIOCGNAME(sizeof name - 1), name) < 0) name[0] = '\0';
     char driver[64];
