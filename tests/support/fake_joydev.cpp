@@ -233,6 +233,7 @@ void reset() {
     statCount = 0;
     fresh = false;
     changed();
+    later(60);
 }
 
 void freshStamps(bool on) { fresh = on; }

@@ -40,8 +40,8 @@ Preset switchProImu();       // hid-nintendo's motion sensors of the Pro pad
 Preset usbGamepad();         // hid-generic, a report declaring "Gamepad" (SNES-style pad)
 Preset usbJoystick();        // hid-generic, a report declaring "Joystick" (DragonRise twin-stick)
 
-// Nothing plugged in, no failures, counters at 0; the directory's stamp moves on, the clocks are
-// left as they are.
+// Nothing plugged in, no failures, counters at 0; the directory's stamp moves on and a minute
+// passes, so that no failure the back end saw before holds, not even one of the moment.
 void reset();
 // Puts a device at /dev/input/js<node>; replaces whatever was there (whose open files then read
 // ENODEV, as the kernel's do once the device is gone).
