@@ -321,9 +321,12 @@ TEST_F(PadsOnDevices, AFailureSeenWithinASecondOfAChangeIsProbedOnceMoreWhenThat
         const char* what;
         int node;
         void (*change)(int node);
+        int wallStep;  // seconds the wall clock is set on right after the grant
     } rows[] = {
-        {"a change of /dev/input", 0, [](int) { plug(5, dualSenseSensors()); }},
-        {"a change of the node", 1, [](int node) { permissions(node, EACCES); }},
+        {"a change of /dev/input", 0, [](int) { plug(5, dualSenseSensors()); }, 0},
+        {"a change of the node", 1, [](int node) { permissions(node, EACCES); }, 0},
+        {"a change of the node, the wall clock set back an hour (NTP)", 2, [](int node) { permissions(node, EACCES); },
+         -3600},
     };
     startPads();
     for (const Row& row : rows) {
@@ -339,6 +342,7 @@ TEST_F(PadsOnDevices, AFailureSeenWithinASecondOfAChangeIsProbedOnceMoreWhenThat
         scanPads();
         EXPECT_EQ(opens(row.node), 2) << "the change is probed";
         permissions(row.node, 0, true);  // in the same tick
+        stepClock(row.wallStep);
         for (int i = 0; i < 200; ++i) scanPads();
         EXPECT_EQ(opens(row.node), 2) << "nor probed again on every scan while the second lasts";
         EXPECT_EQ(take(), Log{});
@@ -406,6 +410,14 @@ TEST_F(PadsOnDevices, AFailureThatLastsUntilSomethingChangesIsNotTriedAgainAsTim
     } rows[] = {
         {"open: EACCES", [](int node) { plugFailing(node, EACCES, 0); }, JOYERR_NOCANDO},
         {"open: EPERM", [](int node) { plugFailing(node, EPERM, 0); }, JOYERR_NOCANDO},
+        {"open: EACCES, stamped just before the wall clock was set back an hour",
+         [](int node) {
+             freshStamps(true);
+             plugFailing(node, EACCES, 0);
+             freshStamps(false);
+             stepClock(-3600);
+         },
+         JOYERR_NOCANDO},
         {"open: ENXIO, no device behind the node", [](int node) { plugFailing(node, ENXIO, 0); }, JOYERR_UNPLUGGED},
         {"ioctl: ENOTTY, not a joystick device", [](int node) { plugFailing(node, 0, ENOTTY); }, JOYERR_NOCANDO},
         {"ioctl: EINVAL, not a joystick device", [](int node) { plugFailing(node, 0, EINVAL); }, JOYERR_NOCANDO},
