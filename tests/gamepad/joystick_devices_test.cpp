@@ -403,6 +403,7 @@ TEST_F(PadsOnDevices, AFailureOfTheMomentIsTriedAgainASecondLaterAndThePadAttach
 
 TEST_F(PadsOnDevices, AFailureThatLastsUntilSomethingChangesIsNotTriedAgainAsTimePasses) {
     using namespace fakejoy;
+    // Only a change of /dev/input or of the node can end these; the stamps are long settled.
     struct Row {
         const char* what;
         void (*plugIn)(int node);
