@@ -321,9 +321,12 @@ TEST_F(PadsOnDevices, AFailureSeenWithinASecondOfAChangeIsProbedOnceMoreWhenThat
         const char* what;
         int node;
         void (*change)(int node);
+        int wallStep;  // seconds the wall clock is set on right after the grant
     } rows[] = {
-        {"a change of /dev/input", 0, [](int) { plug(5, dualSenseSensors()); }},
-        {"a change of the node", 1, [](int node) { permissions(node, EACCES); }},
+        {"a change of /dev/input", 0, [](int) { plug(5, dualSenseSensors()); }, 0},
+        {"a change of the node", 1, [](int node) { permissions(node, EACCES); }, 0},
+        {"a change of the node, the wall clock set back an hour (NTP)", 2, [](int node) { permissions(node, EACCES); },
+         -3600},
     };
     startPads();
     for (const Row& row : rows) {
@@ -339,6 +342,7 @@ TEST_F(PadsOnDevices, AFailureSeenWithinASecondOfAChangeIsProbedOnceMoreWhenThat
         scanPads();
         EXPECT_EQ(opens(row.node), 2) << "the change is probed";
         permissions(row.node, 0, true);  // in the same tick
+        stepClock(row.wallStep);
         for (int i = 0; i < 200; ++i) scanPads();
         EXPECT_EQ(opens(row.node), 2) << "nor probed again on every scan while the second lasts";
         EXPECT_EQ(take(), Log{});
@@ -349,6 +353,139 @@ TEST_F(PadsOnDevices, AFailureSeenWithinASecondOfAChangeIsProbedOnceMoreWhenThat
         for (int i = 0; i < 200; ++i) scanPads();
         EXPECT_EQ(take(), Log{attached});
         EXPECT_EQ(opens(row.node), 3);
+    }
+}
+
+TEST_F(PadsOnDevices, AFailureOfTheMomentIsTriedAgainASecondLaterAndThePadAttachesOnceItIsOver) {
+    using namespace fakejoy;
+    // No stamp moves, so only time can tell: a second on the monotonic clock, which no NTP step moves.
+    struct Row {
+        const char* what;
+        int openErrno, ioctlErrno;
+        int wallStep;  // seconds the wall clock is set on right after the failure
+    } rows[] = {
+        {"open: EMFILE, no file descriptor to spare", EMFILE, 0, 0},
+        {"open: ENFILE, none in the system", ENFILE, 0, 0},
+        {"open: ENOMEM", ENOMEM, 0, 0},
+        {"open: EINTR", EINTR, 0, 0},
+        {"open: EAGAIN", EAGAIN, 0, 0},
+        {"ioctl: EINTR", 0, EINTR, 0},
+        {"ioctl: ENOMEM", 0, ENOMEM, 0},
+        {"open: EMFILE, the wall clock set back an hour", EMFILE, 0, -3600},
+        {"open: EMFILE, the wall clock set on an hour", EMFILE, 0, 3600},
+    };
+    startPads();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset();
+        plug(2, xbox360());
+        failing(2, row.openErrno, row.ioctlErrno);
+        scanPads();
+        EXPECT_EQ(opens(2), 1);
+        stepClock(row.wallStep);
+        failing(2, 0, 0);  // the condition is over
+        for (int i = 0; i < 200; ++i) scanPads();
+        uint32_t result = 0;
+        readingOf(2, &result);
+        EXPECT_EQ(result, JOYERR_NOCANDO);
+        EXPECT_EQ(opens(2), 1) << "not probed on every scan while the second lasts";
+
+        later(2);
+        const std::string attached = "attached " + std::to_string(nextPadId) + " js2 1118";
+        for (int i = 0; i < 200; ++i) scanPads();
+        EXPECT_EQ(take(), Log{attached});
+        EXPECT_EQ(opens(2), 2);
+        unplug(2);
+        pollPads();
+        take();
+    }
+}
+
+TEST_F(PadsOnDevices, AFailureThatLastsUntilSomethingChangesIsNotTriedAgainAsTimePasses) {
+    using namespace fakejoy;
+    // Only a change of /dev/input or of the node can end these; the stamps are long settled.
+    struct Row {
+        const char* what;
+        void (*plugIn)(int node);
+        uint32_t result;
+    } rows[] = {
+        {"open: EACCES", [](int node) { plugFailing(node, EACCES, 0); }, JOYERR_NOCANDO},
+        {"open: EPERM", [](int node) { plugFailing(node, EPERM, 0); }, JOYERR_NOCANDO},
+        {"open: EACCES, stamped just before the wall clock was set back an hour",
+         [](int node) {
+             freshStamps(true);
+             plugFailing(node, EACCES, 0);
+             freshStamps(false);
+             stepClock(-3600);
+         },
+         JOYERR_NOCANDO},
+        {"open: ENXIO, no device behind the node", [](int node) { plugFailing(node, ENXIO, 0); }, JOYERR_UNPLUGGED},
+        {"ioctl: ENOTTY, not a joystick device", [](int node) { plugFailing(node, 0, ENOTTY); }, JOYERR_NOCANDO},
+        {"ioctl: EINVAL, not a joystick device", [](int node) { plugFailing(node, 0, EINVAL); }, JOYERR_NOCANDO},
+        {"ioctl: ENODEV, the device gone", [](int node) { plugFailing(node, 0, ENODEV); }, JOYERR_UNPLUGGED},
+        {"a motion sensor", [](int node) { plug(node, dualSenseSensors()); }, JOYERR_UNPLUGGED},
+        {"no pad buttons",
+         [](int node) {
+             Preset p = usbGamepad();
+             p.buttons = {BTN_LEFT, BTN_RIGHT};
+             plug(node, p);
+         },
+         JOYERR_UNPLUGGED},
+    };
+    startPads();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset();
+        row.plugIn(2);
+        scanPads();
+        later(2);
+        for (int i = 0; i < 200; ++i) scanPads();
+        later(60);
+        for (int i = 0; i < 200; ++i) scanPads();
+        uint32_t result = 0;
+        readingOf(2, &result);
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(opens(2), 1);
+    }
+    EXPECT_EQ(take(), Log{});
+}
+
+// Opens of every id the back end has, successful or not.
+int allOpens() {
+    int n = 0;
+    for (int node = 0; node < 16; ++node) n += fakejoy::opens(node);
+    return n;
+}
+
+TEST_F(PadsOnDevices, AScanOfIdsThatFailedLooksOnceAtTheDirectoryAndAtEachNodeThatIsThere) {
+    using namespace fakejoy;
+    // The ids in the order the library asks for them: rising, listed pads left out.
+    struct Row {
+        const char* what;
+        void (*plugIn)();
+        long statsPerScan;
+    } rows[] = {
+        {"nothing plugged in: one system call", [] {}, 1},
+        {"a node that refuses access", [] { plugFailing(3, EACCES, 0); }, 2},
+        {"a node failing for the moment, within its second",
+         [] {
+             plug(3, xbox360());
+             failing(3, EMFILE, 0);
+         },
+         1},
+        {"a listed pad at js0, left to the poll", [] { plug(0, xbox360()); }, 1},
+    };
+    startPads();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset();
+        row.plugIn();
+        scanPads();  // the change is probed
+        const long looks = stats();
+        const int opened = allOpens();
+        for (int i = 0; i < 10; ++i) scanPads();
+        EXPECT_EQ(stats() - looks, 10 * row.statsPerScan);
+        EXPECT_EQ(allOpens(), opened);
     }
 }
 

@@ -31,16 +31,18 @@ int __real_clock_gettime(clockid_t clock, struct timespec* time);
 namespace fakejoy {
 namespace {
 
-long clockAhead = 0;  // seconds the real-time clock is put forward
+long wallAhead = 0;       // seconds the real-time clock is put forward (negative: back) ...
+long monotonicAhead = 0;  // ... and the monotonic clock
 bool fresh = false;
 long changes = 0;
+long statCount = 0;
 
 void realtime(timespec* t) {
     __real_clock_gettime(CLOCK_REALTIME, t);
-    t->tv_sec += clockAhead;
+    t->tv_sec += wallAhead;
 }
 
-// A status-change time as stat shows it, stamped by a change: the clock's time, or one long past.
+// A status-change time as stat shows it, stamped by a change: the real-time clock's time, or one long past.
 timespec stampNow() {
     timespec t{};
     ++changes;
@@ -228,8 +230,10 @@ void reset() {
     nodes.clear();
     openCount.clear();
     readCount.clear();
+    statCount = 0;
     fresh = false;
     changed();
+    later(60);
 }
 
 void freshStamps(bool on) { fresh = on; }
@@ -261,7 +265,18 @@ void permissions(int node, int openErrno, bool sameTick) {
     if (!sameTick) device->changedAt = stampNow();
 }
 
-void later(int seconds) { clockAhead += seconds; }
+void failing(int node, int openErrno, int ioctlErrno) {
+    const auto& device = nodes.at(node);
+    device->openErrno = openErrno;
+    device->ioctlErrno = ioctlErrno;
+}
+
+void later(int seconds) {
+    wallAhead += seconds;
+    monotonicAhead += seconds;
+}
+
+void stepClock(int seconds) { wallAhead += seconds; }
 
 void flood(int node, bool on) { nodes.at(node)->flood = on; }
 
@@ -291,6 +306,7 @@ void button(int node, std::uint16_t code, bool down) {
 
 int opens(int node) { return openCount[node]; }
 long reads(int node) { return readCount[node]; }
+long stats() { return statCount; }
 
 }  // namespace fakejoy
 
@@ -415,6 +431,7 @@ int __wrap_ioctl(int fd, unsigned long request, ...) {
 int __wrap_stat(const char* path, struct stat* st) {
     const int node = nodeOf(path, "/dev/input/js");
     if (node < 0 && std::strcmp(path, kDir) != 0) return __real_stat(path, st);
+    ++statCount;
     std::memset(st, 0, sizeof *st);
     if (node < 0) {
         // A node made or removed changes both of the directory's times.
@@ -434,9 +451,13 @@ int __wrap_stat(const char* path, struct stat* st) {
 }
 
 int __wrap_clock_gettime(clockid_t clock, struct timespec* time) {
-    if (clock != CLOCK_REALTIME) return __real_clock_gettime(clock, time);
-    realtime(time);
-    return 0;
+    if (clock == CLOCK_REALTIME) {
+        realtime(time);
+        return 0;
+    }
+    const int result = __real_clock_gettime(clock, time);
+    if (result == 0 && clock == CLOCK_MONOTONIC) time->tv_sec += monotonicAhead;
+    return result;
 }
 
 FILE* __wrap_fopen(const char* path, const char* mode) {

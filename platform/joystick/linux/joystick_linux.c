@@ -27,6 +27,8 @@
 /* INPUT_PROP_ACCELEROMETER, bit 6 of sysfs' properties: a pad's motion sensors. */
 #define PROP_ACCELEROMETER 0x40u
 
+#define NS_PER_S 1000000000
+
 /* What /dev/input or one of its nodes looked like. The status-change time moves when a node comes
  * or goes (the directory's) and when a node's permissions, owner or ACL change (the node's). */
 typedef struct Stamp {
@@ -42,29 +44,44 @@ typedef struct Slot {
     JOYCAPSW caps;
     bool failed;         /* the last probe found no controller to read here ... */
     uint32_t failResult; /* ... with this result ... */
+    bool failLasts;      /* ... for a reason that lasts until something on disk changes ... */
+    int64_t failedAt;    /* ... at this time of the monotonic clock (ns) ... */
     Stamp failDir;       /* ... while the directory ... */
     Stamp failNode;      /* ... and the node looked like this ... */
-    bool failSettled;    /* ... and both had been unchanged long enough to trust the look */
+    bool failTrusted;    /* ... and the failure holds until one of them changes */
 } Slot;
 
 static Slot slots[MAX_IDS];
 
 /*
  * A failed open per absent id adds up when all ids are probed every few milliseconds, and so
- * does reopening a node that cannot be read (no permission, not a joystick, not a controller).
- * An id that failed is therefore not probed again while the directory and its node are
- * unchanged: a node coming or going changes the directory, and access granted to a node (a
- * chmod, or udev's group or ACL a moment after making it) changes only the node. The directory
- * and the clock are looked at once per sweep over the ids (a call for an id no higher than the
- * previous one starts a new sweep); a node that was there when its probe failed is looked at on
- * every call for its id (one that was absent can come only with a change of the directory, and a
- * look at each absent id would cost the empty scan a system call per id). The time stamps are coarse, so
- * a change just after the look could share the stamp: a failure seen within a second of a change
- * is probed once more when that second has passed.
+ * does reopening a node that cannot be read. A failure that lasts until something on disk changes
+ * (no permission, no node or no device behind it, not a joystick device, not a controller) is
+ * therefore not probed again while the directory and its node are unchanged: a node coming or
+ * going changes the directory, and access granted to a node (a chmod, or udev's group or ACL a
+ * moment after making it) changes only the node. Any other failure (no file descriptor or memory
+ * to spare, an interrupted call) is of the moment, and its end shows in no stamp: it is probed
+ * again a second later on the monotonic clock, which no one sets, and not before, whatever the
+ * stamps do.
+ *
+ * The time stamps are coarse, so a change just after the look could share the stamp: a failure
+ * seen while the real-time clock is within a second of a stamp, on either side (a clock set back
+ * leaves stamps in its future), is not trusted: like one of the moment it is probed again a
+ * second later on the monotonic clock (or at once if a stamp moves), until a look can be trusted.
+ *
+ * The directory and the clocks are looked at once per sweep over the ids, for which the ids must
+ * be asked in rising order, as the controller library's scan asks them: a call for an id no
+ * higher than the previous one starts a new sweep and looks at them again (asked in falling
+ * order, every call would). A node that was there when its probe failed for a lasting reason is
+ * looked at on every call for its id; one that was absent can come only with a change of the
+ * directory, so it is not, and a scan of ids that all failed absent costs one system call, the
+ * look at the directory.
  */
 static Stamp dirNow;
-static struct timespec now;
-static bool nowKnown;
+static struct timespec wallNow;
+static bool wallKnown;
+static int64_t monoNow;
+static bool monoKnown;
 static bool dirLooked;
 static uint32_t lastId;
 
@@ -75,9 +92,16 @@ static Stamp stampOf(const char* path) {
     return stamp;
 }
 
-/* Absent is settled: whatever comes there changes the stamp. */
+/* More than a second from the real-time clock: no change made from now on shares the stamp.
+ * Absent is settled: whatever comes there changes the stamp. */
 static bool isSettled(const Stamp* stamp) {
-    return !stamp->exists || (nowKnown && now.tv_sec - stamp->ctime.tv_sec > 1);
+    if (!stamp->exists) return true;
+    if (!wallKnown) return false;
+    const struct timespec* t = &stamp->ctime;
+    /* Far apart on the seconds alone, so that a stamp of any value cannot overflow the difference. */
+    if (t->tv_sec < wallNow.tv_sec - 2 || t->tv_sec > wallNow.tv_sec + 2) return true;
+    int64_t apart = (int64_t)(t->tv_sec - wallNow.tv_sec) * NS_PER_S + (t->tv_nsec - wallNow.tv_nsec);
+    return apart > NS_PER_S || apart < -NS_PER_S;
 }
 
 static bool sameStamp(const Stamp* a, const Stamp* b) {
@@ -92,21 +116,44 @@ static void lookAtDir(uint32_t joyId) {
     dirLooked = true;
     lastId = joyId;
     dirNow = stampOf(DEVICE_DIR);
-    nowKnown = clock_gettime(CLOCK_REALTIME, &now) == 0;
+    wallKnown = clock_gettime(CLOCK_REALTIME, &wallNow) == 0;
+    struct timespec mono;
+    monoKnown = clock_gettime(CLOCK_MONOTONIC, &mono) == 0;
+    monoNow = monoKnown ? (int64_t)mono.tv_sec * NS_PER_S + mono.tv_nsec : 0;
 }
 
-/* The last failure still holds with the node looking like this. */
-static bool stillFails(const Slot* slot, const Stamp* node, bool settled) {
-    return slot->failed && sameStamp(&slot->failDir, &dirNow) && sameStamp(&slot->failNode, node) &&
-           (slot->failSettled || !settled);
+/* No permission, no node or no device behind it, not a joystick device (the joystick ioctls
+ * refused): what only a change of the node or the directory can end. */
+static bool lasts(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case ENOTTY:
+        case EINVAL: return true;
+        default: return false;
+    }
 }
 
-static uint32_t fail(Slot* slot, uint32_t result, const Stamp* node, bool settled) {
+/* The last failure still holds with the node looking like this: a lasting one while the directory
+ * and the node look as they did, and one not trusted only for a second. Without the monotonic
+ * clock one not trusted is probed on every call rather than perhaps never. */
+static bool stillFails(const Slot* slot, const Stamp* node) {
+    if (!slot->failed) return false;
+    if (slot->failLasts && !(sameStamp(&slot->failDir, &dirNow) && sameStamp(&slot->failNode, node))) return false;
+    return slot->failTrusted || (monoKnown && monoNow - slot->failedAt < NS_PER_S);
+}
+
+static uint32_t fail(Slot* slot, uint32_t result, bool lasting, const Stamp* node) {
     slot->failed = true;
     slot->failResult = result;
+    slot->failLasts = lasting;
+    slot->failedAt = monoNow;
     slot->failDir = dirNow;
     slot->failNode = *node;
-    slot->failSettled = settled;
+    slot->failTrusted = lasting && isSettled(&dirNow) && isSettled(node);
     return result;
 }
 
@@ -163,20 +210,22 @@ static void closeSlot(Slot* slot) {
 
 static uint32_t openSlot(uint32_t joyId, Slot* slot) {
     lookAtDir(joyId);
+    /* Answered without a look at the node: a failure of the moment, or one where no node was. */
     static const Stamp absent = {false, {0, 0}};
-    if (!slot->failNode.exists && stillFails(slot, &absent, isSettled(&dirNow))) return slot->failResult;
+    if ((!slot->failLasts || !slot->failNode.exists) && stillFails(slot, &absent)) return slot->failResult;
 
     char path[32];
     snprintf(path, sizeof path, DEVICE_DIR "/js%u", joyId);
     /* Looked at before the open, so that a change during the probe is a change next time. */
     Stamp node = stampOf(path);
-    bool settled = isSettled(&dirNow) && isSettled(&node);
-    if (stillFails(slot, &node, settled)) return slot->failResult;
+    if (stillFails(slot, &node)) return slot->failResult;
 
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(slot, errno == ENOENT || errno == ENODEV || errno == ENXIO ? JOYERR_UNPLUGGED : JOYERR_NOCANDO,
-                    &node, settled);
+    if (fd < 0) {
+        int error = errno;
+        return fail(slot, error == ENOENT || error == ENODEV || error == ENXIO ? JOYERR_UNPLUGGED : JOYERR_NOCANDO,
+                    lasts(error), &node);
+    }
 
     uint8_t axes = 0, buttons = 0;
     uint8_t axmap[JS_MAX_AXES] = {0};
@@ -184,14 +233,14 @@ static uint32_t openSlot(uint32_t joyId, Slot* slot) {
     char name[sizeof slot->caps.szPname] = {0};
     if (ioctl(fd, JSIOCGAXES, &axes) < 0 || ioctl(fd, JSIOCGBUTTONS, &buttons) < 0 ||
         ioctl(fd, JSIOCGAXMAP, axmap) < 0 || ioctl(fd, JSIOCGBTNMAP, btnmap) < 0) {
-        /* Not a joystick device after all. */
-        uint32_t result = errno == ENODEV ? JOYERR_UNPLUGGED : JOYERR_NOCANDO;
+        /* Not a joystick device after all, gone, or a failure of the moment. */
+        int error = errno;
         close(fd);
-        return fail(slot, result, &node, settled);
+        return fail(slot, error == ENODEV ? JOYERR_UNPLUGGED : JOYERR_NOCANDO, lasts(error), &node);
     }
     if (!jsIsController(buttons, btnmap) || isMotionSensor(joyId)) {
         close(fd);
-        return fail(slot, JOYERR_UNPLUGGED, &node, settled);
+        return fail(slot, JOYERR_UNPLUGGED, true, &node);
     }
     if (ioctl(fd, JSIOCGNAME(sizeof name - 1), name) < 0) name[0] = '\0';
     char driver[64];
@@ -244,12 +293,12 @@ uint32_t joyGetDevCapsW(uint32_t joyId, JOYCAPSW* caps, uint32_t size) {
 bool QueryPerformanceCounter(int64_t* count) {
     struct timespec now;
     if (!count || clock_gettime(CLOCK_MONOTONIC, &now) != 0) return false;
-    *count = (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+    *count = (int64_t)now.tv_sec * NS_PER_S + now.tv_nsec;
     return true;
 }
 
 bool QueryPerformanceFrequency(int64_t* frequency) {
     if (!frequency) return false;
-    *frequency = 1000000000;
+    *frequency = NS_PER_S;
     return true;
 }
