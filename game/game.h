@@ -61,8 +61,9 @@ namespace trov {
 // A frame buffer of the window's current size in pixels (times its content scale), with `format`.
 kit::gl::Fbo windowFbo(const kit::gl::Fbo::Format& format);
 // After the window has changed size: both cameras take the new half window's aspect and field of
-// view, so that what is drawn and what is picked agree, cubes stay square and every layout stays whole; each cursor keeps its place relative to
-// its half; the frame buffer takes the new size. Nothing when the size is the one fitted to.
+// view, so that what is drawn and what is picked agree, cubes stay square and every layout stays
+// whole; each cursor keeps its place relative to its half; the frame buffer takes the new size.
+// Nothing when the size is the one fitted to.
 void fitToWindow();
 // A new frame buffer of the window's size, unless the one there already has it: building one is
 // costly, and a held key may ask for it many times a second.

@@ -325,17 +325,7 @@ TEST_F(Keys, AHeldFDoesNotStallTheFrames) {
     const int before = framesInASecond();
     // A three-second hold at the usual auto-repeat rate: about ninety repeated key-downs, queued as
     // the window system queues them.
-    SDL_Window* window = SDL_GL_GetCurrentWindow();
-    for (int i = 0; i < 90; ++i) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
-        e.key.repeat = i > 0;
-        e.key.keysym.sym = SDLK_f;
-        e.key.windowID = SDL_GetWindowID(window);
-        SDL_PushEvent(&e);
-    }
+    for (int i = 0; i < 90; ++i) testing_support::queueKeyEvent(true, SDLK_f, 0, i > 0);
     const int after = framesInASecond();
     EXPECT_GE(after, before / 2) << "frames in the second after the burst, against the second before";
     EXPECT_FALSE(gGame->fullScreen) << "every repeat switched: an even number of them";

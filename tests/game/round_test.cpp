@@ -61,13 +61,7 @@ int count(const Frame& f, const Rgba& c, int fromX, int toX, kit::Area skip = {}
 class Round : public GameFixture {
 protected:
     void push(Uint32 type, SDL_Keycode sym) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = sym;
-        e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        ASSERT_TRUE(testing_support::queueKeyEvent(type == SDL_KEYDOWN, sym)) << SDL_GetError();
     }
     // One turn of the kit's loop: a frame of `ms` milliseconds, then the wait in which the window's
     // messages are handled. False once the game has asked to quit.

@@ -26,17 +26,6 @@ struct Recorder : AppBasic {
     void keyDown(KeyEvent e) override { ownKeys.push_back(e.getCode()); }
 };
 
-void pushKey(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    SDL_PushEvent(&e);
-}
-
 }  // namespace
 
 TEST(Launch, RunsSettingsSetupAndOneResizeThenShutdownOnce) {
@@ -76,7 +65,7 @@ TEST(Launch, KeysArriveWithTheKitsCodes) {
                 {SDLK_RIGHT, KMOD_NONE, 275},
                 {SDLK_LEFT, KMOD_NONE, 276},
                 {SDLK_F1, KMOD_NONE, 282}};
-    for (const Row& r : rows) pushKey(SDL_KEYDOWN, r.sym, r.mod);
+    for (const Row& r : rows) testing_support::queueKeyEvent(true, r.sym, r.mod);
     launched.launch().dispatchEvents();
     ASSERT_EQ(codes.size(), std::size(rows));
     for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], rows[i].code) << "row " << i;
@@ -92,8 +81,8 @@ TEST(Launch, SignalsRunInOrderUntilAnEventIsHandledThenTheAppsOwnHandler) {
         if (e.getCode() == 'x') e.setHandled();
     });
     getWindow()->connectKeyDown([&](KeyEvent&) { calls.push_back("third"); });
-    pushKey(SDL_KEYDOWN, SDLK_y);
-    pushKey(SDL_KEYDOWN, SDLK_x);
+    testing_support::queueKeyEvent(true, SDLK_y);
+    testing_support::queueKeyEvent(true, SDLK_x);
     launched.launch().dispatchEvents();
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "third", "first", "second"}));
     EXPECT_EQ(app->ownKeys, std::vector<int>{'y'});

@@ -109,6 +109,7 @@ void saveFrame(const std::string& name) {
     // GL rows run from the bottom; a negative stride tells libpng the buffer is bottom-up.
     png_image_write_to_file(&image, path.c_str(), 0, rows.data(), -w * 4, nullptr);
 }
+
 bool awaitSizeReport(int width, int height) {
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     SDL_SysWMinfo info;
@@ -142,16 +143,21 @@ bool resizeWindowUnhandled(int width, int height) {
     return awaitSizeReport(width, height);
 }
 
+bool queueKeyEvent(bool down, int sdlKey, unsigned sdlModifiers, bool repeat) {
+    SDL_Event e{};
+    e.type = e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat;
+    e.key.keysym.sym = SDL_Keycode(sdlKey);
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(SDL_Keycode(sdlKey));
+    e.key.keysym.mod = Uint16(sdlModifiers);
+    return SDL_PushEvent(&e) == 1;
+}
+
 void queueKey(int sdlKey) {
-    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = SDL_Keycode(sdlKey);
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(SDL_Keycode(sdlKey));
-        SDL_PushEvent(&e);
-    }
+    queueKeyEvent(true, sdlKey);
+    queueKeyEvent(false, sdlKey);
 }
 
 LaunchedApp::LaunchedApp(kit::app::AppBasic* app, int antiAliasing, const char* name)

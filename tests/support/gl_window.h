@@ -40,7 +40,10 @@ void dispatchFor(kit::app::Launch& launch, double seconds);
 bool awaitSizeReport(int width, int height);
 // Resizes the window from outside, as resizeWindow does, but only waits for the report to be queued.
 bool resizeWindowUnhandled(int width, int height);
-// Queues a press and a release of the key (an SDL key code) after the waiting window messages.
+// Queues a key event (an SDL key code, SDL modifier bits) after the waiting window messages, as the
+// window system would deliver it; false if SDL refused it.
+bool queueKeyEvent(bool down, int sdlKey, unsigned sdlModifiers = 0, bool repeat = false);
+// Queues a press and a release of the key.
 void queueKey(int sdlKey);
 
 // Runs an application through kit::app::Launch for the life of the object: settings, window,
