@@ -23,27 +23,19 @@ void toggleFullScreen() {
     trov::fitFrameBuffer();
 }
 
-// A direction key: w, a, s, d steer player 1 through gInput1's flags, the arrows player 2 through
-// gInput2's. Pressed, it notes that it is held (and in play moves its cursor); released, its axis
-// turns over to the opposite key if that one is still held.
+// A direction key: w, a, s, d steer player 1 through gInput1, the arrows player 2 through gInput2.
 struct DirectionKey {
     int code;
     bool secondPlayer;
-    bool trov::Input::*held;
-    bool trov::Input::*opposite;
-    float trov::Player::*velocity;
-    float sign;  // -1 left or up, +1 right or down
+    trov::CursorAxis axis;
+    int sign;  // -1 left or up, +1 right or down
 };
 
 constexpr DirectionKey kDirectionKeys[] = {
-    {KeyEvent::KEY_a, false, &trov::Input::leftHeld, &trov::Input::rightHeld, &trov::Player::cursorVelX, -1},
-    {KeyEvent::KEY_d, false, &trov::Input::rightHeld, &trov::Input::leftHeld, &trov::Player::cursorVelX, +1},
-    {KeyEvent::KEY_s, false, &trov::Input::downHeld, &trov::Input::upHeld, &trov::Player::cursorVelY, +1},
-    {KeyEvent::KEY_w, false, &trov::Input::upHeld, &trov::Input::downHeld, &trov::Player::cursorVelY, -1},
-    {KeyEvent::KEY_UP, true, &trov::Input::upHeld, &trov::Input::downHeld, &trov::Player::cursorVelY, -1},
-    {KeyEvent::KEY_DOWN, true, &trov::Input::downHeld, &trov::Input::upHeld, &trov::Player::cursorVelY, +1},
-    {KeyEvent::KEY_RIGHT, true, &trov::Input::rightHeld, &trov::Input::leftHeld, &trov::Player::cursorVelX, +1},
-    {KeyEvent::KEY_LEFT, true, &trov::Input::leftHeld, &trov::Input::rightHeld, &trov::Player::cursorVelX, -1},
+    {KeyEvent::KEY_a, false, trov::ACROSS, -1},    {KeyEvent::KEY_d, false, trov::ACROSS, +1},
+    {KeyEvent::KEY_s, false, trov::DOWN, +1},      {KeyEvent::KEY_w, false, trov::DOWN, -1},
+    {KeyEvent::KEY_UP, true, trov::DOWN, -1},      {KeyEvent::KEY_DOWN, true, trov::DOWN, +1},
+    {KeyEvent::KEY_RIGHT, true, trov::ACROSS, +1}, {KeyEvent::KEY_LEFT, true, trov::ACROSS, -1},
 };
 
 const DirectionKey* directionKey(int code) {
@@ -73,9 +65,7 @@ bool Input::keyDown(KeyEvent event) {
 
     // A direction key always notes that it is held; it moves the cursor only in play.
     if (const DirectionKey* key = directionKey(event.getCode())) {
-        (key->secondPlayer ? gInput2 : gInput1)->*key->held = true;
-        if (gGame->state == PLAYING)
-            (key->secondPlayer ? gGame->player2 : gGame->player1)->*key->velocity = key->sign * kKeySpeed;
+        (key->secondPlayer ? gInput2 : gInput1)->directionPressed(key->axis, key->sign);
         return true;
     }
 
@@ -109,13 +99,10 @@ bool Input::keyDown(KeyEvent event) {
 }
 
 bool Input::keyUp(KeyEvent event) {
-    // In every state: the released key lets go, and the opposite key of its axis takes over if held.
+    // In every state.
     const DirectionKey* key = directionKey(event.getCode());
     if (!key) return false;
-    Input* input = key->secondPlayer ? gInput2 : gInput1;
-    input->*key->held = false;
-    (key->secondPlayer ? gGame->player2 : gGame->player1)->*key->velocity =
-        input->*key->opposite ? -key->sign * kKeySpeed : 0;
+    (key->secondPlayer ? gInput2 : gInput1)->directionReleased(key->axis, key->sign);
     return true;
 }
 
@@ -131,6 +118,67 @@ void Input::pollGamepads() {
         gPadPollCountdown = 10;
     }
     pollPads();
+}
+
+bool& Input::held(CursorAxis axis, int sign) {
+    if (axis == ACROSS) return sign < 0 ? leftHeld : rightHeld;
+    return sign < 0 ? upHeld : downHeld;
+}
+
+void Input::give(CursorAxis axis, AxisOwner owner) {
+    axes[axis].owner = owner;
+    float velocity = 0;
+    if (owner == AxisOwner::MINUS_KEY) velocity = -kKeySpeed;
+    if (owner == AxisOwner::PLUS_KEY) velocity = kKeySpeed;
+    if (owner == AxisOwner::STICK) velocity = axes[axis].stick;
+    (axis == ACROSS ? player->cursorVelX : player->cursorVelY) = velocity;
+}
+
+void Input::giveToHeldKey(CursorAxis axis) {
+    const bool minus = held(axis, -1), plus = held(axis, +1);
+    if (minus && plus)
+        give(axis, axes[axis].lastKey < 0 ? AxisOwner::MINUS_KEY : AxisOwner::PLUS_KEY);
+    else if (minus || plus)
+        give(axis, minus ? AxisOwner::MINUS_KEY : AxisOwner::PLUS_KEY);
+    else
+        give(axis, AxisOwner::NONE);
+}
+
+void Input::directionPressed(CursorAxis axis, int sign) {
+    held(axis, sign) = true;
+    axes[axis].lastKey = sign;
+    // A repeat counts as a press: it takes the axis back from a stick pushed meanwhile.
+    if (gGame->state == PLAYING) give(axis, sign < 0 ? AxisOwner::MINUS_KEY : AxisOwner::PLUS_KEY);
+}
+
+void Input::directionReleased(CursorAxis axis, int sign) {
+    held(axis, sign) = false;
+    if (axes[axis].owner == AxisOwner::STICK) return;
+    if (held(axis, -sign))
+        give(axis, sign < 0 ? AxisOwner::PLUS_KEY : AxisOwner::MINUS_KEY);
+    else if (gGame->state == PLAYING && axes[axis].stick != 0)
+        give(axis, AxisOwner::STICK);
+    else
+        give(axis, AxisOwner::NONE);
+}
+
+void Input::stickMoved(CursorAxis axis, float output) {
+    AxisControl& control = axes[axis];
+    // A reading that leaves the output as it was (a worn stick resting inside its dead zone) changes
+    // nothing; outside play a push is only noted, so a stick held still as play starts waits for
+    // its next reading.
+    if (output == control.stick) return;
+    control.stick = output;
+    if (output != 0) {
+        if (gGame->state == PLAYING) give(axis, AxisOwner::STICK);
+    } else if (control.owner == AxisOwner::STICK) {
+        giveToHeldKey(axis);
+    }
+}
+
+void Input::stickGone() {
+    stickMoved(ACROSS, 0);
+    stickMoved(DOWN, 0);
 }
 
 }  // namespace trov

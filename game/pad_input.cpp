@@ -21,12 +21,6 @@ constexpr float kStickSpeed = 0.5f;
 
 float stickVelocity(float value) { return value <= -kDeadZone || value >= kDeadZone ? value * kStickSpeed : 0.0f; }
 
-// Whether the player holds a direction key of that axis: the key, not the pad, then moves the cursor
-// along it, so a pad that lets go or goes leaves the axis to the key.
-bool keyHeldAlong(const trov::Input& input, bool across) {
-    return across ? input.leftHeld || input.rightHeld : input.upHeld || input.downHeld;
-}
-
 // The input the controller steers; a controller without one (refused) gains a null entry.
 trov::Input* inputOf(const PadDevice* device) { return gPadInputs[device->id]; }
 
@@ -52,7 +46,8 @@ bool onPadAttached(void*, const char*, void* payload, void*) {
     hub->addListener(hub, GAMEPAD_EVENT_AXIS_MOVED, onPadAxisMoved, device);
 
     // A player is free when no listed controller steers it; player 1 is taken first. A pad plugged
-    // back in after a drop is a new controller: it takes the first free player, not the one it left.
+    // back in after a drop is a new controller: it takes the first free player, which is the one it
+    // left only when that one is the first free.
     bool taken1 = false, taken2 = false;
     for (const auto& entry : gPadInputs) {
         taken1 = taken1 || entry.second == gInput1;
@@ -70,15 +65,12 @@ bool onPadAttached(void*, const char*, void* payload, void*) {
 bool onPadRemoved(void*, const char*, void* payload, void*) {
     const auto* device = static_cast<const PadDevice*>(payload);
     if (gVerboseInput) std::printf("Device ID %u removed\n", unsigned(device->id));
-    // A controller gone mid-hold lets go of its stick: its player's cursor stops, along each axis
-    // whose direction keys the player is not holding. The player is free for the next controller
-    // attached; this id never comes back.
+    // A controller gone mid-hold lets go of its stick: an axis the stick had goes to a direction key
+    // held, else its cursor stops. The player is free for the next controller attached; this id
+    // never comes back.
     const auto entry = gPadInputs.find(device->id);
     if (entry == gPadInputs.end()) return true;
-    if (const trov::Input* input = entry->second) {
-        if (!keyHeldAlong(*input, true)) input->player->cursorVelX = 0.0f;
-        if (!keyHeldAlong(*input, false)) input->player->cursorVelY = 0.0f;
-    }
+    if (trov::Input* input = entry->second) input->stickGone();
     gPadInputs.erase(entry);
     return true;
 }
@@ -127,13 +119,7 @@ bool onPadAxisMoved(void*, const char*, void* payload, void*) {
     trov::Input* input = inputOf(event->device);
     if (!input) return true;
     if (event->axis != 3 && event->axis != 4) return true;
-    float& velocity = event->axis == 4 ? input->player->cursorVelX : input->player->cursorVelY;
-    const float v = stickVelocity(event->value);
-    // Outside play a stick never starts its cursor, so a stick held still when play starts moves the
-    // cursor once its reading changes. Let go, it stops the cursor, unless a direction key of that
-    // axis is held: that key's velocity stays, as a released key leaves the axis to the opposite key
-    // still held.
-    if (gGame->state == PLAYING || (v == 0.0f && !keyHeldAlong(*input, event->axis == 4))) velocity = v;
+    input->stickMoved(event->axis == 4 ? trov::ACROSS : trov::DOWN, stickVelocity(event->value));
     return true;
 }
 

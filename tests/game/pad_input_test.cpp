@@ -2,6 +2,8 @@
 // the real trov::App in a real window.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -90,6 +92,11 @@ protected:
     }
     // Draws a frame without time passing, so that both players pick what lies under their cursors.
     void pick() { drawFrame(0); }
+    // A key event as the window system delivers it, handled at once.
+    void key(bool down, SDL_Keycode sym, bool repeat = false) {
+        ASSERT_TRUE(testing_support::queueKeyEvent(down, sym, 0, repeat)) << SDL_GetError();
+        launched->launch().dispatchEvents();
+    }
 
     trov::Player* p1() { return gGame->player1; }
     trov::Player* p2() { return gGame->player2; }
@@ -245,17 +252,20 @@ TEST_F(PadInput, SticksSetTheCursorVelocityBeyondTheDeadZoneWhilePlaying) {
         {3, 0, true, -0.5f},    {3, 2000, true, 0.5f},  {0, 2000, false, 0.0f}, {1, 0, false, 0.0f},
         {2, 2000, false, 0.0f},
     };
-    const float kUntouched = 7.0f;
     for (const Row& r : rows) {
-        p1()->cursorVelX = p1()->cursorVelY = kUntouched;
-        tilt(0, r.slot, r.raw);
         const std::string row = "slot " + std::to_string(r.slot) + ", raw " + std::to_string(r.raw);
+        // Both axes pushed first, the one under test the other way, so that every reading of the
+        // table changes the stick's output and the other axis shows that it is left alone.
+        tilt(0, 4, r.slot == 4 && r.raw >= kCentre ? 0 : 2000);
+        tilt(0, 3, r.slot == 3 && r.raw >= kCentre ? 0 : 2000);
         float& changed = r.slot == 4 ? p1()->cursorVelX : p1()->cursorVelY;
         float& other = r.slot == 4 ? p1()->cursorVelY : p1()->cursorVelX;
-        EXPECT_EQ(changed, r.moves ? r.velocity : kUntouched) << row;
-        EXPECT_EQ(other, kUntouched) << row;
-        p1()->cursorVelX = p1()->cursorVelY = 0;
-        tilt(0, r.slot, kCentre);
+        const float changedBefore = changed, otherBefore = other;
+        tilt(0, r.slot, r.raw);
+        EXPECT_EQ(changed, r.moves ? r.velocity : changedBefore) << row;
+        EXPECT_EQ(other, otherBefore) << row;
+        tilt(0, 4, kCentre);
+        tilt(0, 3, kCentre);
     }
 
     // The velocity moves the cursor step by step: ten steps at full deflection are five pixels.
@@ -300,41 +310,28 @@ TEST_F(PadInput, AStickLetGoStopsItsCursorInEveryState) {
     plug(0);
     start();
     // A velocity left over from play, with the stick still held: a reading that is still outside
-    // the dead zone leaves it, one inside (the stick let go, or nearly) stops it, unless a direction
-    // key of that axis is held, whose velocity then stays. A key of the other axis does not count.
+    // the dead zone leaves it, one inside (the stick let go, or nearly) stops it. The other axis,
+    // pushed as well, keeps its velocity. (With a direction key held, see the table of hand-overs.)
     struct Row {
         std::uint32_t raw;
         float velocity;
     } rows[] = {{1800, 0.5f}, {0, 0.5f}, {1290, 0.0f}, {kCentre, 0.0f}};
-    struct Held {
-        const char* what;
-        bool trov::Input::*across;  // the key held when the stick moves across (slot 4) ...
-        bool trov::Input::*down;    // ... and when it moves down (slot 3)
-        bool keeps;
-    } helds[] = {
-        {"no key", nullptr, nullptr, false},
-        {"a key of that axis", &trov::Input::rightHeld, &trov::Input::upHeld, true},
-        {"the other key of that axis", &trov::Input::leftHeld, &trov::Input::downHeld, true},
-        {"a key of the other axis", &trov::Input::downHeld, &trov::Input::leftHeld, false},
-    };
     for (std::int32_t state : {TITLE, RULES, READY, P1_WINS, P2_WINS, CREDITS})
         for (std::uint32_t slot : {3u, 4u})
-            for (const Held& held : helds)
-                for (const Row& r : rows) {
-                    gGame->state = state;
-                    gGame->creditsTime = 0;
-                    tilt(0, slot, 2000);
-                    p1()->cursorVelX = p1()->cursorVelY = 0.5f;
-                    bool trov::Input::*key = slot == 4 ? held.across : held.down;
-                    if (key) gInput1->*key = true;
-                    tilt(0, slot, r.raw);
-                    const std::string row = "state " + std::to_string(state) + ", slot " + std::to_string(slot) + ", " +
-                                            held.what + ", raw " + std::to_string(r.raw);
-                    EXPECT_EQ(slot == 4 ? p1()->cursorVelX : p1()->cursorVelY, held.keeps ? 0.5f : r.velocity) << row;
-                    EXPECT_EQ(slot == 4 ? p1()->cursorVelY : p1()->cursorVelX, 0.5f) << row << ": the other axis";
-                    if (key) gInput1->*key = false;
-                    tilt(0, slot, kCentre);
-                }
+            for (const Row& r : rows) {
+                gGame->state = PLAYING;
+                tilt(0, 4, 2000);
+                tilt(0, 3, 2000);
+                gGame->state = state;
+                gGame->creditsTime = 0;
+                tilt(0, slot, r.raw);
+                const std::string row =
+                    "state " + std::to_string(state) + ", slot " + std::to_string(slot) + ", raw " + std::to_string(r.raw);
+                EXPECT_EQ(slot == 4 ? p1()->cursorVelX : p1()->cursorVelY, r.velocity) << row;
+                EXPECT_EQ(slot == 4 ? p1()->cursorVelY : p1()->cursorVelX, 0.5f) << row << ": the other axis";
+                tilt(0, 4, kCentre);
+                tilt(0, 3, kCentre);
+            }
 
     // Held in play, r back to the ready screen, the stick centred there, Start: the cursor stays.
     newRound();
@@ -350,6 +347,124 @@ TEST_F(PadInput, AStickLetGoStopsItsCursorInEveryState) {
     for (int i = 0; i < 50; ++i) update(10);
     EXPECT_EQ(p1()->cursorX, x) << "half a second of play later";
     EXPECT_EQ(p1()->cursorY, y);
+}
+
+// Each axis of a cursor has one owner, a direction key, the stick or none, and whatever is let go,
+// rests or goes hands it on to what is still held. Each row is a sequence of real input from the
+// ready screen, the velocity and owner of both axes after it, and the cursor moving by them:
+//   Space, R         the keys
+//   Start            the pad's button 7
+//   A+ A- Ar         a key pressed, released, repeated (also D, W, S)
+//   X+ X- X0         the right stick full right, full left, at rest (Y: down, up, at rest)
+//   Xw Xv            the stick at rest but worn: 9 % and 8 % of its travel, inside the dead zone
+//   Xs               the stick partly left, 80 % of its travel
+//   gone             the pad unplugged
+TEST_F(PadInput, KeysAndTheStickHandEachAxisToEachOther) {
+    using trov::AxisOwner;
+    constexpr AxisOwner NONE = AxisOwner::NONE, MINUS = AxisOwner::MINUS_KEY, PLUS = AxisOwner::PLUS_KEY,
+                        STICK = AxisOwner::STICK;
+    struct Row {
+        const char* what;
+        const char* steps;
+        float velX;
+        AxisOwner ownerX;
+        float velY = 0;
+        AxisOwner ownerY = AxisOwner::NONE;
+    } rows[] = {
+        // Keys alone, as ever.
+        {"a key in play", "Space D+", 0.5f, PLUS},
+        {"a key held into the ready screen", "Space D+ R", 0.5f, PLUS},
+        {"a key on the ready screen is only noted", "D+", 0, NONE},
+        {"... until a repeat in play", "D+ Space Dr", 0.5f, PLUS},
+        {"the later of two keys, and back to the first", "Space A+ D+ D-", -0.5f, MINUS},
+        {"a release on the ready screen hands to the opposite key", "Space A+ R D+ A-", 0.5f, PLUS},
+        {"a key let go", "Space D+ D-", 0, NONE},
+        {"both keys down", "Space W+ S+", 0, NONE, 0.5f, PLUS},
+        // A stick alone, as ever.
+        {"a stick in play", "Space X-", -0.5f, STICK},
+        {"a stick on the ready screen starts nothing", "X-", 0, NONE},
+        {"a stick held as play starts waits for its next reading", "X- Start", 0, NONE},
+        {"... which takes the axis", "X- Start Xs", -0.4f, STICK},
+        {"a stick let go in play", "Space X- X0", 0, NONE},
+        {"a stick held into the ready screen and let go there", "Space X- R X0", 0, NONE},
+        {"a stick pushed another way on the ready screen keeps its velocity", "Space X- R Xs", -0.5f, STICK},
+        {"a worn stick at rest", "Space Xw Xv Xw", 0, NONE},
+        {"a pad gone in play", "Space X- Y+ gone", 0, NONE},
+        {"a pad gone after r", "Space X- R gone", 0, NONE},
+        // Both: the faults the owners mend.
+        {"a key held on the ready screen takes over from the stick let go there", "Space X+ R A+ X0 Start", -0.5f,
+         MINUS},
+        {"a pad gone with the stick over a held key", "Space D+ X- gone", 0.5f, PLUS},
+        {"a worn stick at rest leaves a held key alone", "Space D+ Xw Xv Xw", 0.5f, PLUS},
+        {"a stick let go over a held key", "Space D+ X- X0", 0.5f, PLUS},
+        {"a key tapped over a pushed stick", "Space X- D+ D-", -0.5f, STICK},
+        // Both: who holds the axis otherwise.
+        {"a key over a pushed stick", "Space X- D+", 0.5f, PLUS},
+        {"a key's repeat takes back the axis", "Space D+ X- Dr", 0.5f, PLUS},
+        {"a key let go under the stick", "Space D+ X- D-", -0.5f, STICK},
+        {"a stick let go under a key", "Space X- D+ X0", 0.5f, PLUS},
+        {"a stick let go over both keys: the later, d", "Space A+ D+ X- X0", 0.5f, PLUS},
+        {"a stick let go over both keys: the later, w", "Space S+ W+ Y+ Y0", 0, NONE, -0.5f, MINUS},
+        {"a key of the other axis takes nothing let go", "Space X- S+ X0", 0, NONE, 0.5f, PLUS},
+        {"a key let go on the ready screen gives no stick the axis", "Space X- D+ R D- Space", 0, NONE},
+        {"a pad gone under a key, in play", "Space X- D+ gone", 0.5f, PLUS},
+        {"a pad gone under a key, after r", "Space D+ X- Dr R gone", 0.5f, PLUS},
+        {"a pad gone over a key, after r", "Space X- R D+ gone", 0.5f, PLUS},
+        {"a pad gone over a key, after r, then play", "Space X- R D+ gone Space", 0.5f, PLUS},
+    };
+    plug(0);
+    start();
+    for (SDL_Keycode any : {SDLK_x, SDLK_x}) key(true, any), key(false, any);  // past the title and rules
+    ASSERT_EQ(gGame->state, READY);
+    const std::pair<char, SDL_Keycode> letters[] = {{'A', SDLK_a}, {'D', SDLK_d}, {'W', SDLK_w}, {'S', SDLK_s}};
+    // Raw readings over 0 to 2000, the centre 1000.
+    const std::pair<const char*, std::uint32_t> readings[] = {{"+", 2000}, {"-", 0},   {"0", kCentre},
+                                                              {"w", 1090}, {"v", 1080}, {"s", 200}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.what) + ": " + r.steps);
+        std::istringstream steps(r.steps);
+        for (std::string step; steps >> step;) {
+            if (step == "Space" || step == "R") {
+                key(true, step == "R" ? SDLK_r : SDLK_SPACE);
+                key(false, step == "R" ? SDLK_r : SDLK_SPACE);
+            } else if (step == "Start") {
+                press(0, 7);
+            } else if (step == "gone") {
+                joyScriptUnplug(0);
+                update(1);
+                ASSERT_TRUE(gPadInputs.empty());
+            } else if (step[0] == 'X' || step[0] == 'Y') {
+                for (const auto& [name, raw] : readings)
+                    if (step.substr(1) == name) tilt(0, step[0] == 'X' ? 4 : 3, raw);
+            } else {
+                for (const auto& [letter, sym] : letters)
+                    if (step[0] == letter) key(step[1] != '-', sym, step[1] == 'r');
+            }
+        }
+        EXPECT_FLOAT_EQ(p1()->cursorVelX, r.velX);
+        EXPECT_EQ(gInput1->axes[trov::ACROSS].owner, r.ownerX);
+        EXPECT_FLOAT_EQ(p1()->cursorVelY, r.velY);
+        EXPECT_EQ(gInput1->axes[trov::DOWN].owner, r.ownerY);
+        const float x = p1()->cursorX, y = p1()->cursorY;
+        update(10);
+        EXPECT_FLOAT_EQ(p1()->cursorX, x + 10 * r.velX) << "the cursor, ten steps later";
+        EXPECT_FLOAT_EQ(p1()->cursorY, y + 10 * r.velY);
+
+        // Everything let go, a pad plugged in and back to the ready screen, for the next row.
+        if (gPadInputs.empty()) {
+            plug(0);
+            update(5);
+            ASSERT_EQ(gPadInputs.size(), 1u);
+        }
+        tilt(0, 4, kCentre);
+        tilt(0, 3, kCentre);
+        for (const auto& [letter, sym] : letters) key(false, sym);
+        key(true, SDLK_r);
+        key(false, SDLK_r);
+        ASSERT_EQ(gGame->state, READY);
+        ASSERT_EQ(p1()->cursorVelX, 0.0f);
+        ASSERT_EQ(p1()->cursorVelY, 0.0f);
+    }
 }
 
 TEST_F(PadInput, EveryTenthPollRescansSoControllersArriveWhilePlaying) {
