@@ -465,7 +465,7 @@ TEST_F(PadsOnDevices, AScanOfIdsThatFailedLooksOnceAtTheDirectoryAndAtEachNodeTh
         void (*plugIn)();
         long statsPerScan;
     } rows[] = {
-        {"nothing plugged in: one system call", [] {}, 1},
+        {"nothing plugged in: one look at the directory", [] {}, 1},
         {"a node that refuses access", [] { plugFailing(3, EACCES, 0); }, 2},
         {"a node failing for the moment, within its second",
          [] {

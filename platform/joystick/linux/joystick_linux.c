@@ -74,8 +74,9 @@ static Slot slots[MAX_IDS];
  * higher than the previous one starts a new sweep and looks at them again (asked in falling
  * order, every call would). A node that was there when its probe failed for a lasting reason is
  * looked at on every call for its id; one that was absent can come only with a change of the
- * directory, so it is not, and a scan of ids that all failed absent costs one system call, the
- * look at the directory.
+ * directory, so it is not, and a scan of ids that all failed absent costs one look at the
+ * directory. The two clocks read each sweep cost no system call only where the kernel maps them
+ * into the process (the vDSO, on the usual clock sources); elsewhere each is one more.
  */
 static Stamp dirNow;
 static struct timespec wallNow;
