@@ -118,18 +118,11 @@ void fitToWindow() {
     const int w = app::getWindowWidth(), h = app::getWindowHeight();
     if (w <= 0 || h <= 0 || (w == gGame->viewWidth && h == gGame->viewHeight)) return;
     const float aspect = halfWindowAspect(w, h);
-    const int oldHalf = gGame->viewWidth / 2, oldHeight = gGame->viewHeight;
     for (trov::Player* player : {gGame->player1, gGame->player2}) {
         for (CameraPersp* camera : {&player->cam.camera, &player->cam.initialCamera})
             camera->setPerspective(halfWindowFov(aspect), aspect, camera->getNearClip(), camera->getFarClip());
-        // Across, a half of no width has held the cursor at 0: it goes back to the share it had.
-        if (oldHalf > 0) {
-            player->cursorShareX = double(player->cursorX) / oldHalf;
-            player->cursorX = float(double(player->cursorX) * (w / 2) / oldHalf);
-        } else {
-            player->cursorX = float(player->cursorShareX * (w / 2));
-        }
-        if (oldHeight > 0) player->cursorY = float(double(player->cursorY) * h / oldHeight);
+        player->cursorX = float(player->cursorShareX * (w / 2));
+        player->cursorY = float(player->cursorShareY * h);
     }
     gGame->viewWidth = w;
     gGame->viewHeight = h;

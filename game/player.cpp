@@ -117,6 +117,7 @@ void Player::drawCursor() {
 }
 
 void Player::update(float dt) {
+    const float fromX = cursorX, fromY = cursorY;
     cursorX = cursorX + cursorVelX;
     cursorY = cursorY + cursorVelY;
     if (cursorX < 0) cursorX = 0;
@@ -125,6 +126,12 @@ void Player::update(float dt) {
     const int w = app::getWindowWidth(), h = app::getWindowHeight();
     if (double(cursorX) > double(w / 2)) cursorX = float(w / 2);
     if (double(cursorY) > double(h)) cursorY = float(h);
+    // Each share only when the cursor moved along it, so that the centre a reset gave stays the
+    // centre across while the cursor moves only down, and the other way round.
+    if (w / 2 > 0 && h > 0) {
+        if (cursorX != fromX) cursorShareX = double(cursorX) / (w / 2);
+        if (cursorY != fromY) cursorShareY = double(cursorY) / h;
+    }
     cam.update(dt);
 }
 
@@ -138,7 +145,7 @@ void Player::reset() {
     const int h = fitted ? gGame->viewHeight : app::getWindowHeight();
     cursorX = float(w / 4);
     cursorY = float(h / 2);
-    cursorShareX = 0.5;
+    cursorShareX = cursorShareY = 0.5;
     hitCube = nullptr;
     hitNormal = Vec3f(0, 0, 0);
 }

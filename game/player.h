@@ -71,10 +71,11 @@ public:
     float cursorY;         // pixels from the top edge
     float cursorVelX = 0;  // pixels per 1 ms step
     float cursorVelY = 0;
-    // The cursor's place across as a share of its half's width, as of the last fit to a half with a
-    // width (or a reset): a half of none (a window 1 pixel wide) holds the cursor at 0, and this is
-    // where it goes back to once the half has a width again.
+    // The cursor's place as shares of its half, across and down, which a new size keeps: set by a
+    // reset and by a step that moves the cursor, where the half has a width (a half of none holds the
+    // cursor at 0 and says nothing of where it was). Pixels of a tiny half are too coarse to carry it.
     double cursorShareX = 0.5;
+    double cursorShareY = 0.5;
     RenderData* selectFace = nullptr;  // owned
     WorldCube* hitCube = nullptr;      // in the board's grid; null: no pick
     kit::Vec3f hitNormal;              // board space

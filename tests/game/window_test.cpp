@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -40,6 +42,16 @@ protected:
     void TearDown() override {
         gGame->world->orientation = kit::Quatf();
         GameFixture::TearDown();
+    }
+
+    // Moves both cursors to these places in one step, as a push of the stick or a key would.
+    void moveCursors(float x1, float y1, float x2, float y2) {
+        trov::Player* p1 = gGame->player1;
+        trov::Player* p2 = gGame->player2;
+        p1->cursorVelX = x1 - p1->cursorX, p1->cursorVelY = y1 - p1->cursorY;
+        p2->cursorVelX = x2 - p2->cursorX, p2->cursorVelY = y2 - p2->cursorY;
+        update(1);
+        p1->cursorVelX = p1->cursorVelY = p2->cursorVelX = p2->cursorVelY = 0;
     }
 
     // Where the board was drawn in columns [fromX, toX) of the frame just drawn: every pixel that is
@@ -199,8 +211,7 @@ TEST_F(WindowShape, EveryLayoutStaysWholeInAHalfNarrowerThanSixteenByNine) {
 }
 
 TEST_F(WindowShape, TheCursorsKeepTheirPlaceInTheirHalvesWhenTheWindowShrinks) {
-    gGame->player1->cursorX = 600, gGame->player1->cursorY = 700;
-    gGame->player2->cursorX = 160, gGame->player2->cursorY = 90;
+    moveCursors(600, 700, 160, 90);
     ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), 640, 360));
     EXPECT_FLOAT_EQ(gGame->player1->cursorX, 300);
     EXPECT_FLOAT_EQ(gGame->player1->cursorY, 350);
@@ -257,8 +268,7 @@ TEST_F(WindowShape, TwoQuickSwitchesOfTheScreenModeLeaveTheCursorsAtTheirCentres
 TEST_F(WindowShape, AHalfOfNoWidthGivesTheCursorsBackTheirPlaces) {
     for (auto [w, h] : {std::pair{1, 720}, {1, 1}, {3, 2}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
-        gGame->player1->cursorX = 160, gGame->player1->cursorY = 540;
-        gGame->player2->cursorX = 480, gGame->player2->cursorY = 90;
+        moveCursors(160, 540, 480, 90);
         ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), w, h)) << size;
         for (int i = 0; i < 3; ++i) frame(2);  // steps, which hold the cursors in the half
         EXPECT_LE(gGame->player1->cursorX, float(w / 2)) << size;
@@ -279,5 +289,78 @@ TEST_F(WindowShape, AHalfOfNoWidthGivesTheCursorsBackTheirPlaces) {
     for (trov::Player* p : {gGame->player1, gGame->player2}) {
         EXPECT_EQ(p->cursorX, 320) << "player " << p->index + 1;
         EXPECT_EQ(p->cursorY, 360) << "player " << p->index + 1;
+    }
+}
+
+// Each cursor keeps its place as a share of its half through any sizes; a new round or F puts it at
+// its half's centre, in a window of any size, so that it is there when the window grows back. Each
+// row starts on the ready screen at 1280 x 720 with player 1's cursor at (160, 540) and player 2's at
+// (480, 90); then:
+//   W x H            the window resized to that size, and a few frames there
+//   R, Space, F      the key (F: and the screen mode's switch settled)
+//   D+, D-           player 1's right key pressed, released; wait: 80 ms of frames
+TEST_F(WindowShape, CursorsKeepTheirSharesOfTheirHalvesAndANewRoundCentresThemInAnySize) {
+    struct Share {
+        double x, y;
+    };
+    constexpr Share kCentre{0.5, 0.5}, kPlaced1{0.25, 0.75}, kPlaced2{0.75, 0.125};
+    struct Row {
+        const char* steps;
+        Share p1, p2;  // at the size the row ends in
+        bool switches = false;  // needs the window system to switch the screen mode
+    } rows[] = {
+        {"2x2 1280x720", kPlaced1, kPlaced2},
+        {"1x720 3x2 1280x1 1280x720", kPlaced1, kPlaced2},
+        {"2x2 R 1280x720", kCentre, kCentre},
+        {"3x720 R 1280x720", kCentre, kCentre},
+        {"6x720 R 1280x720", kCentre, kCentre},
+        {"7x720 R 1920x1080", kCentre, kCentre},
+        {"1280x1 R 1280x720", kCentre, kCentre},
+        {"1280x3 R 640x360", kCentre, kCentre},
+        {"2x2 R 6x720 1280x1 1280x720", kCentre, kCentre},
+        {"3x2 Space 1280x720", kCentre, kCentre},
+        {"6x720 F", kCentre, kCentre, true},
+        {"2x720 F F 1280x720", kCentre, kCentre, true},
+        {"Space 6x720 D+ wait D- 1280x720", {1.0, 0.5}, kCentre},
+        {"Space 1280x720 D+ wait D- 6x720 1280x720", {360.0 / 640, 0.5}, kCentre},
+    };
+    const bool switches = testing_support::drawsAtResizedSize();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.steps);
+        if (r.switches && !switches) continue;  // this video driver keeps its first size
+        if (gGame->fullScreen) {
+            testing_support::queueKey(SDLK_f);
+            testing_support::dispatchFor(launched->launch(), 0.3);
+        }
+        ASSERT_FALSE(gGame->fullScreen);
+        ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), 1280, 720));
+        testing_support::queueKey(SDLK_r);
+        launched->launch().dispatchEvents();
+        ASSERT_EQ(gGame->state, READY);
+        frame(2);
+        moveCursors(160, 540, 480, 90);
+        std::istringstream steps(r.steps);
+        for (std::string step; steps >> step;) {
+            int w = 0, h = 0;
+            if (std::sscanf(step.c_str(), "%dx%d", &w, &h) == 2) {
+                ASSERT_TRUE(testing_support::resizeWindow(launched->launch(), w, h)) << step;
+                for (int i = 0; i < 3; ++i) frame(2);
+            } else if (step == "wait") {
+                for (int i = 0; i < 5; ++i) frame(16);
+            } else if (step == "D+" || step == "D-") {
+                testing_support::queueKeyEvent(step == "D+", SDLK_d);
+                launched->launch().dispatchEvents();
+            } else {
+                testing_support::queueKey(step == "R" ? SDLK_r : step == "F" ? SDLK_f : SDLK_SPACE);
+                launched->launch().dispatchEvents();
+                if (step == "F") testing_support::dispatchFor(launched->launch(), 0.3);
+            }
+        }
+        frame(2);
+        const int w = kit::app::getWindowWidth(), h = kit::app::getWindowHeight();
+        for (auto [p, share] : {std::pair{gGame->player1, r.p1}, {gGame->player2, r.p2}}) {
+            EXPECT_FLOAT_EQ(p->cursorX, float(share.x * (w / 2))) << "player " << p->index + 1 << " at " << w << "x" << h;
+            EXPECT_FLOAT_EQ(p->cursorY, float(share.y * h)) << "player " << p->index + 1 << " at " << w << "x" << h;
+        }
     }
 }
