@@ -99,7 +99,7 @@ bool Input::keyDown(KeyEvent event) {
 }
 
 bool Input::keyUp(KeyEvent event) {
-    // In every state.
+    // In every state: the released key hands its axis on.
     const DirectionKey* key = directionKey(event.getCode());
     if (!key) return false;
     (key->secondPlayer ? gInput2 : gInput1)->directionReleased(key->axis, key->sign);
