@@ -38,6 +38,9 @@ constexpr DirectionKey kDirectionKeys[] = {
     {KeyEvent::KEY_RIGHT, true, trov::ACROSS, +1}, {KeyEvent::KEY_LEFT, true, trov::ACROSS, -1},
 };
 
+// The owner a direction key of that sign makes.
+trov::AxisOwner keyOwner(int sign) { return sign < 0 ? trov::AxisOwner::MINUS_KEY : trov::AxisOwner::PLUS_KEY; }
+
 const DirectionKey* directionKey(int code) {
     for (const DirectionKey& key : kDirectionKeys)
         if (key.code == code) return &key;
@@ -136,10 +139,8 @@ void Input::give(CursorAxis axis, AxisOwner owner) {
 
 void Input::giveToHeldKey(CursorAxis axis) {
     const bool minus = held(axis, -1), plus = held(axis, +1);
-    if (minus && plus)
-        give(axis, axes[axis].lastKey < 0 ? AxisOwner::MINUS_KEY : AxisOwner::PLUS_KEY);
-    else if (minus || plus)
-        give(axis, minus ? AxisOwner::MINUS_KEY : AxisOwner::PLUS_KEY);
+    if (minus || plus)
+        give(axis, keyOwner(minus && plus ? axes[axis].lastKey : minus ? -1 : +1));
     else
         give(axis, AxisOwner::NONE);
 }
@@ -148,14 +149,14 @@ void Input::directionPressed(CursorAxis axis, int sign) {
     held(axis, sign) = true;
     axes[axis].lastKey = sign;
     // A repeat counts as a press: it takes the axis back from a stick pushed meanwhile.
-    if (gGame->state == PLAYING) give(axis, sign < 0 ? AxisOwner::MINUS_KEY : AxisOwner::PLUS_KEY);
+    if (gGame->state == PLAYING) give(axis, keyOwner(sign));
 }
 
 void Input::directionReleased(CursorAxis axis, int sign) {
     held(axis, sign) = false;
     if (axes[axis].owner == AxisOwner::STICK) return;
     if (held(axis, -sign))
-        give(axis, sign < 0 ? AxisOwner::PLUS_KEY : AxisOwner::MINUS_KEY);
+        give(axis, keyOwner(-sign));
     else if (gGame->state == PLAYING && axes[axis].stick != 0)
         give(axis, AxisOwner::STICK);
     else
