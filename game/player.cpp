@@ -137,12 +137,9 @@ void Player::update(float dt) {
 
 void Player::reset() {
     cam.reset();
-    // The size the cursors were last fitted to, not the window's live size: a key handled in the
-    // same batch of window messages as a new size comes before the fit, which then scales the place
-    // from the size fitted to.
-    const bool fitted = gGame && gGame->viewWidth > 0;
-    const int w = fitted ? gGame->viewWidth : app::getWindowWidth();
-    const int h = fitted ? gGame->viewHeight : app::getWindowHeight();
+    // A new size in the same batch of window messages is taken up by the fit that follows, which
+    // puts the cursor at these shares of the new half.
+    const int w = app::getWindowWidth(), h = app::getWindowHeight();
     cursorX = float(w / 4);
     cursorY = float(h / 2);
     cursorShareX = cursorShareY = 0.5;

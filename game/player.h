@@ -56,8 +56,8 @@ public:
     virtual void drawCursor();
     // One step: the cursor moves by its velocity and stays inside the half window; the camera's orbit.
     virtual void update(float dt);
-    // Camera and cursor back to the start (the centre of the half of the size last fitted to), pick
-    // emptied; the cursor velocity stays.
+    // Camera and cursor back to the start (the centre of its half of the window, in pixels and as
+    // shares), pick emptied; the cursor velocity stays.
     virtual void reset();
     // On the last pick, by ActKind: ACT_LIGHT (1) places the player's light colour, ACT_DARK (0) its
     // dark colour, ACT_REMOVE (3) removes the picked cube (and empties both players' picks of it),
