@@ -298,7 +298,7 @@ TEST_F(WindowShape, AHalfOfNoWidthGivesTheCursorsBackTheirPlaces) {
 // (480, 90); then:
 //   W x H            the window resized to that size, and a few frames there
 //   R, Space, F      the key (F: and the screen mode's switch settled)
-//   D+, D-           player 1's right key pressed, released; wait: 80 ms of frames
+//   D+, D-, S+, S-   player 1's right or down key pressed, released; wait: 80 ms of frames
 TEST_F(WindowShape, CursorsKeepTheirSharesOfTheirHalvesAndANewRoundCentresThemInAnySize) {
     struct Share {
         double x, y;
@@ -323,6 +323,10 @@ TEST_F(WindowShape, CursorsKeepTheirSharesOfTheirHalvesAndANewRoundCentresThemIn
         {"2x720 F F 1280x720", kCentre, kCentre, true},
         {"Space 6x720 D+ wait D- 1280x720", {1.0, 0.5}, kCentre},
         {"Space 1280x720 D+ wait D- 6x720 1280x720", {360.0 / 640, 0.5}, kCentre},
+        // A step keeps the share of the axis the cursor did not move along: 3 pixels high, the
+        // centre is y = 1 of 3, and in a half 3 wide x = 1 of 3, neither of them a half.
+        {"1280x3 Space D+ wait D- 1280x720", {360.0 / 640, 0.5}, kCentre},
+        {"6x720 Space S+ wait S- 1280x720", {0.5, 400.0 / 720}, kCentre},
     };
     const bool switches = testing_support::drawsAtResizedSize();
     for (const Row& r : rows) {
@@ -347,8 +351,8 @@ TEST_F(WindowShape, CursorsKeepTheirSharesOfTheirHalvesAndANewRoundCentresThemIn
                 for (int i = 0; i < 3; ++i) frame(2);
             } else if (step == "wait") {
                 for (int i = 0; i < 5; ++i) frame(16);
-            } else if (step == "D+" || step == "D-") {
-                testing_support::queueKeyEvent(step == "D+", SDLK_d);
+            } else if (step == "D+" || step == "D-" || step == "S+" || step == "S-") {
+                testing_support::queueKeyEvent(step[1] == '+', step[0] == 'D' ? SDLK_d : SDLK_s);
                 launched->launch().dispatchEvents();
             } else {
                 testing_support::queueKey(step == "R" ? SDLK_r : step == "F" ? SDLK_f : SDLK_SPACE);
