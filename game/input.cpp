@@ -167,7 +167,7 @@ void Input::stickMoved(CursorAxis axis, float output) {
     AxisControl& control = axes[axis];
     // A reading that leaves the output as it was (a worn stick resting inside its dead zone) changes
     // nothing; outside play a push is only noted, so a stick held still as play starts waits for
-    // its next reading.
+    // its next movement, or for a direction key let go in play to hand it the axis.
     if (output == control.stick) return;
     control.stick = output;
     if (output != 0) {

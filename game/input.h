@@ -16,7 +16,8 @@ class Player;
 enum CursorAxis : int { ACROSS = 0, DOWN = 1 };
 
 // Whose velocity an axis of the cursor holds: one owner at a time, so that whatever is let go,
-// rests or goes hands the axis to what is still held, and nothing else moves or stops the cursor.
+// rests or goes hands the axis to a direction key still held, or in play to a stick still pushed,
+// and nothing else moves or stops the cursor.
 enum class AxisOwner : std::uint8_t {
     NONE,       // the cursor stands still along the axis
     MINUS_KEY,  // left or up
@@ -62,7 +63,9 @@ public:
     // unless the stick has it.
     void directionReleased(CursorAxis axis, int sign);
     // A reading of the stick, as its output after the dead zone: one that changes it to a push
-    // takes the axis in play; one that lets go, in any state, hands the stick's axis to a held key.
+    // takes the axis in play (a push outside play is only noted, and takes the axis at the stick's
+    // next movement in play or from a direction key let go there); one that lets go, in any state,
+    // hands the stick's axis to a held key.
     void stickMoved(CursorAxis axis, float output);
     // The pad gone: its stick lets go of both axes.
     void stickGone();

@@ -26,8 +26,9 @@ namespace {
 class BoxTest {
 public:
     BoxTest(const Ray& ray, const Matrix44f& board) {
-        // The inverse of the board's turn by cofactors: the turn is nearly, not always exactly,
-        // orthonormal (the title screen's spin is never renormalised).
+        // The inverse by cofactors, not the transpose: it undoes the very matrix that the triangle
+        // test turns the meshes by, orthonormal or not (rounding leaves it nearly so, and a
+        // quaternion written to the board need not be of unit length).
         float m[3][3];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) m[i][j] = board.at(i, j);

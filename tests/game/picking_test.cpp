@@ -252,7 +252,7 @@ TEST_F(Picking, SkippingCubesOffTheRayGivesTheFullScansFaceForEveryRay) {
     ASSERT_EQ(changed, 3);
 
     const Quatf turns[] = {Quatf(), Quatf(0, 0.5f, 0), Quatf(0.3f, -1.1f, 2.0f),
-                           // Not of unit length, as the title screen's spin can leave it.
+                           // Not of unit length: the box test counts on no length.
                            Quatf::fromXyzw(0.1f, 0.2f, 0.05f, 1.0001f)};
     int hits = 0, rays = 0;
     for (const Quatf& turn : turns) {

@@ -331,7 +331,7 @@ TEST_F(Board, TheKickTurnsTheSpinBodyAboutItsCentreInWorldAxes) {
         {"a quarter turn about y carries the offset to -z", Quatf(Vec3f(0, 1, 0), kPi / 2), {7, 5, 5}, {1, 0, 0}},
         {"a turn about a slanted axis", Quatf(Vec3f(1, 2, 3), 0.7f), {2, 9, 6}, {0.3f, -1, 2}},
         {"a half turn about x", Quatf::fromXyzw(1, 0, 0, 0), {5, 8, 1}, {0, 1, 1}},
-        // The title screen's unrenormalised turn can leave w just past 1; a whole turn has w = -1.
+        // A quaternion a hair past unit length can have w just past 1; a whole turn has w = -1.
         {"w drifted just past one", Quatf::fromXyzw(0, 0, 0, 1.0000001f), {7, 5, 5}, {0, 0, -3}},
         {"a whole turn", Quatf::fromXyzw(0, 0, 0, -1), {7, 5, 5}, {0, 0, -3}},
     };
