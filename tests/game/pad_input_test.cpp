@@ -236,6 +236,33 @@ TEST_F(PadInput, ButtonsFourAndFivePlaceCubesOnlyWhilePlaying) {
     EXPECT_EQ(colourAt(5, 5, 3), CUBE_P2_LIGHT);
 }
 
+// The keyboard's repeats of a held place key are presses, each placing a cube on the face the last
+// frame picked; a held shoulder button is one press.
+TEST_F(PadInput, AHeldPlaceKeyPlacesAtEachRepeatAndAHeldButtonOnce) {
+    plug(0);
+    start();
+    for (SDL_Keycode k : {SDLK_x, SDLK_x, SDLK_SPACE}) key(true, k), key(false, k);
+    ASSERT_EQ(gGame->state, PLAYING);
+    // Frames without time, so the kicks turn nothing: each cube lands in front of the last.
+    for (bool repeat : {false, true, true}) {
+        pick();
+        key(true, SDLK_1, repeat);
+    }
+    key(false, SDLK_1);
+    for (int z : {6, 7, 8}) EXPECT_EQ(colourAt(5, 5, z), CUBE_P1_LIGHT) << "z " << z;
+    EXPECT_EQ(colourAt(5, 5, 9), -1);
+
+    const int light = cubesOf(CUBE_P1_LIGHT);
+    pad(0).dwButtons |= 1u << 4;
+    for (int i = 0; i < 20; ++i) {
+        pick();
+        update(1);
+    }
+    pad(0).dwButtons &= ~(1u << 4);
+    update(1);
+    EXPECT_EQ(cubesOf(CUBE_P1_LIGHT), light + 1);
+}
+
 TEST_F(PadInput, SticksSetTheCursorVelocityBeyondTheDeadZoneWhilePlaying) {
     plug(0);
     start();
@@ -385,6 +412,7 @@ TEST_F(PadInput, KeysAndTheStickHandEachAxisToEachOther) {
         {"a stick on the ready screen starts nothing", "X-", 0, NONE},
         {"a stick held as play starts waits for its next reading", "X- Start", 0, NONE},
         {"... which takes the axis", "X- Start Xs", -0.4f, STICK},
+        {"... or takes it from a key let go in play", "X- Space D+ D-", -0.5f, STICK},
         {"a stick let go in play", "Space X- X0", 0, NONE},
         {"a stick held into the ready screen and let go there", "Space X- R X0", 0, NONE},
         {"a stick pushed another way on the ready screen keeps its velocity", "Space X- R Xs", -0.5f, STICK},
