@@ -1,9 +1,9 @@
 // Game controllers steering the players. The gamepad library reports controllers and their changes
 // as named events; these listeners map a controller attached to the first free player, player 1
 // (gInput1) before player 2 (gInput2), and refuse one while both have a controller. A mapped
-// controller leads through the title, rules, ready and winner screens with any button, starts play
-// with button 7, takes the next layout with button 6, places light and dark cubes with buttons 4 and
-// 5 and moves the cursor with axes 4 (across) and 3 (down) while playing.
+// controller leaves the title, rules and winner screens with any button; on the ready screen only
+// button 7 (start play) and button 6 (the next layout) act. While playing it places light and dark
+// cubes with buttons 4 and 5 and moves the cursor with axes 4 (across) and 3 (down).
 //
 // Everything runs on the main thread, inside the library's scan and poll calls: the first scan in
 // initGamepads during set-up, the later ones in Input::pollGamepads during the fixed step.

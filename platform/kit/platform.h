@@ -53,7 +53,7 @@ bool isSystemFullScreen(void* window);
 void setSystemFullScreen(void* window, bool fullScreen);
 
 // The X window behind the window when the window system is X11, else 0. Once asked for, the
-// window system's reports of that window's shape come as WindowShape events.
+// window system's reports of that window's shape come as Event::SHAPE.
 unsigned long takeX11Window(void* window);
 // Whether a window manager runs on the window's X display (true when it is no X display).
 bool hasWindowManager(void* window);

@@ -43,7 +43,8 @@ protected:
 
 const char* stateName(std::int32_t s) { return s >= 0 && s < 7 ? gGameStateNames[s] : "?"; }
 
-// Every key the game knows after the rules screen; the direction keys last.
+// Every key the game knows after the rules screen but F, whose switch of the screen mode has tests
+// of its own; the direction keys last.
 const int kTableKeys[] = {KeyEvent::KEY_TAB,
                           KeyEvent::KEY_ESCAPE,
                           KeyEvent::KEY_SPACE,
@@ -284,8 +285,8 @@ TEST_F(Keys, FSwitchesTheScreenModeAndPutsBothPlayersBackOnTheirHalves) {
     EXPECT_TRUE(down(KeyEvent::KEY_f));
     EXPECT_TRUE(gGame->fullScreen);
     EXPECT_TRUE(kit::app::getWindow()->isFullScreen());
-    // Without a window manager (the virtual display) nobody grants the new size: the game goes on
-    // drawing into the window it really has.
+    // The game draws into the window as the window system has it; without a window manager (the
+    // virtual display) the kit itself places the window over the display.
     testing_support::dispatchFor(launched->launch(), 0.3);
     const int w = kit::app::getWindowWidth(), h = kit::app::getWindowHeight();
     EXPECT_EQ(testing_support::windowSystemSize(), (std::array<int, 2>{w, h}));

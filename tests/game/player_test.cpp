@@ -277,7 +277,8 @@ TEST_F(Players, CursorsAreDrawnOnlyInPlayAndTintedByTheFaceUnderThem) {
     gGame->state = PLAYING;
     drawFrame();
     testing_support::saveFrame("cursors_playing.png");
-    // The plus sign's centre, and its black rim two texels (4 pixels) from the square's edge.
+    // The plus sign's centre, and its black rim at texels 3 and 12 of the middle row: two pixels a
+    // texel, 6 and 25 pixels in from the square's left edge.
     EXPECT_TRUE(testing_support::near(readPixel(320, 360), p1Light)) << testing_support::describe(readPixel(320, 360));
     EXPECT_TRUE(testing_support::near(readPixel(960, 360), p2Light)) << testing_support::describe(readPixel(960, 360));
     EXPECT_TRUE(testing_support::near(readPixel(304 + 6, 360), Rgba{0, 0, 0, 255}))

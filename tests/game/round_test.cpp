@@ -76,7 +76,8 @@ protected:
         push(SDL_KEYUP, sym);
         turn();
     }
-    // A key held for `steps` fixed steps of play (the turn that handles the press runs the first).
+    // A key held for `steps` fixed steps of play: the press is handled before the first turn, the
+    // release after the last.
     void hold(SDL_Keycode sym, int steps) {
         push(SDL_KEYDOWN, sym);
         launched->launch().dispatchEvents();
@@ -142,7 +143,8 @@ TEST_F(Round, FromTheTitleThroughAMatchAndAWinToTheCreditsAndTheEnd) {
 
     tap(SDLK_SPACE);
     ASSERT_EQ(gGame->state, PLAYING);
-    // The first turn of play brought the board back upright from the title's turn.
+    // The step on the ready screen, before Space was handled, brought the board back upright from
+    // the title's turn.
     Frame f = look("play");
     // Player 1 sees the front: its light row (x 2 to 4, y 4) lower left, player 2's (x 6 to 8) lower
     // right. Player 2 sees the back: the same rows the other way round.

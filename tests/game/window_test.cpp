@@ -221,8 +221,8 @@ TEST_F(WindowShape, TheCursorsKeepTheirPlaceInTheirHalvesWhenTheWindowShrinks) {
     EXPECT_EQ(gGame->fbo.getHeight(), 360);
 }
 
-// Each cursor keeps its place in its half through any sequence of sizes: a key handled together with
-// a new size, a second switch of the screen mode before the first has settled, a half of no width.
+// R handled in the same batch as a new size, before the game has taken the size up: the new round
+// still puts each cursor at the centre of its half of the new window.
 TEST_F(WindowShape, ANewRoundRightAfterAResizeStartsTheCursorsAtTheNewCentres) {
     for (auto [w, h] : {std::pair{1920, 1080}, {1280, 720}, {640, 360}, {1280, 720}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);

@@ -121,8 +121,8 @@ TEST(Launch, FullScreenSwitchesOnlyWhenTheFlagDiffersAndNeverWaits) {
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(took, 1.0);
     EXPECT_FALSE(w->isFullScreen());
-    // The size is the one the window really has: without a window manager (the virtual display)
-    // nobody grants the full-screen size, and the kit does not pretend otherwise.
+    // The size is the one the window really has, as the window system reports it: without a window
+    // manager (the virtual display) the kit itself places the window over the display.
     w->setFullScreen(true);
     EXPECT_TRUE(w->isFullScreen());
     testing_support::dispatchFor(launched.launch(), 0.3);

@@ -254,7 +254,8 @@ void drawFromMemory(const TriMesh& mesh) {
     glPopClientAttrib();
 }
 
-// Turned cubes, drawn in two passes with the culled side switched, as the board draws its cubes.
+// Turned cubes, each in two passes: a black shell drawn with front faces culled, then a smaller
+// coloured cube with back faces culled.
 template <class Draw>
 std::vector<std::uint8_t> cubesFrame(const TriMesh& cube, Draw draw) {
     gl::clear(ColorA(0.5f, 0.5f, 0.5f, 1), true);

@@ -98,7 +98,7 @@ typedef struct PadDeviceBackend {
  * hat's x and y: a typical two-stick pad has the right stick on slots 3 (vertical) and 4. */
 typedef struct PadDevice {
     uint32_t id; /* 0 for the first controller of the run, then counting up; never reused */
-    char* label; /* no text is known for a controller: null */
+    char* label; /* null by design: the library gives no label, though the back end reads the name */
     int32_t vendor;
     int32_t product;
     uint32_t axisCount;
