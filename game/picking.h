@@ -14,8 +14,9 @@ class WorldCube;
 // player's half of a window of width x height, cast with the half window's aspect.
 kit::Ray cursorRay(const kit::CameraPersp& camera, float cursorX, float cursorY, int width, int height);
 
-// The nearest face of a living cube of `world` that `ray` meets, closer than 1000: its cube and
-// outward normal in board space. False on a miss, leaving both as they were.
+// The face of a living cube of `world` that the line of `ray` meets first, below 1000 along it (a
+// meeting behind the origin comes before one ahead): its cube and outward normal in board space.
+// False on a miss, leaving both as they were.
 bool nearestFace(const World& world, const kit::Ray& ray, WorldCube*& cube, kit::Vec3f& normal);
 
 }  // namespace trov

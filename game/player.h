@@ -32,7 +32,7 @@ public:
     virtual void reset();
 
     float yawSpeed = 0;    // radians per second about the world's up axis
-    float pitchSpeed = 0;  // radians per second about the camera's right axis
+    float pitchSpeed = 0;  // radians per second about (0, 1, 0) x view, the camera's left
     kit::CameraPersp camera;
     kit::CameraPersp initialCamera;
 };

@@ -22,7 +22,7 @@ kit::ColorA cubeColor(std::int32_t colorIndex);
 
 struct World {
     // The empty grid, the spin body in the physics world (counted in gStats), layout 0 and the
-    // three sounds. Needs gPhysicsWorld and gStats, and a GL context for the cubes' meshes.
+    // three sounds. Needs gPhysicsWorld and gStats; a GL context only once the cubes are drawn.
     World();
     // The spin body leaves the physics world, then the cubes and the sounds go.
     ~World();
@@ -57,13 +57,15 @@ struct World {
     bool resolveMatch(CubeColor colour, const Cell& cell);
     // Appends to matchList the living cubes of `colour` face-connected to `cell` not already in it.
     void floodFill(const Cell& cell, CubeColor colour);
-    // Gives the spin body an impulse of 15 along `ray` at the offset of `cell` from the centre.
+    // Gives the spin body an impulse of 15 along `ray` at the offset of `cell` from the centre cell,
+    // in cells over the board's size (so inside the spin body's unit box), turned with the board.
     void spinKick(const kit::Ray& ray, const Cell& cell);
     // Adds the cubes of layout `level` (0 to levelCount - 1; any other adds nothing) to an empty grid,
     // in the order the layout lists them.
     void buildLevel();
-    // The nearest face of a living cube that `ray` meets, closer than 1000: its cube and outward
-    // normal in board space. False on a miss, leaving both as they were. The arithmetic is picking.h's.
+    // The face of a living cube that the line of `ray` meets first, below 1000 along it (a meeting
+    // behind the origin comes before one ahead): its cube and outward normal in board space. False on
+    // a miss, leaving both as they were. The arithmetic is picking.h's.
     bool pickFace(const kit::Ray& ray, trov::WorldCube*& cube, kit::Vec3f& normal);
 
     std::int32_t size = 11;

@@ -5,6 +5,7 @@
 # Included from resources/CMakeLists.txt. Defines:
 #   TROV_GENERATED_FILES       full paths of the generated files (in this directory's build folder)
 #   trov_generated_resources   a target that brings them all up to date (part of "all")
+#   TROV_GENERATED_DIR         a global property: that build folder, for the tests to find the files
 
 set(TROV_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH
     "Folder holding DejaVuSans.ttf and DejaVuSans-Bold.ttf (Debian package fonts-dejavu-core)")
@@ -13,9 +14,9 @@ set(_trov_descriptions ${CMAKE_CURRENT_LIST_DIR})
 
 set(TROV_GENERATED_FILES "")
 
-# One generated file: OUTPUT (a name in the build folder) written by TOOL from the description of
-# the same stem, with the tool's EXTRA_ARGS before it and EXTRA_DEPENDS besides the tool and the
-# description.
+# One generated file: <stem>.<suffix> in the build folder, written by `tool` from <stem>.txt, with
+# the tool's EXTRA_ARGS before it and EXTRA_DEPENDS besides the tool and the description; `verb`
+# heads the build's message.
 function(trov_generate tool stem suffix verb)
   cmake_parse_arguments(PARSE_ARGV 4 arg "" "" "EXTRA_ARGS;EXTRA_DEPENDS")
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${stem}.${suffix})
