@@ -28,7 +28,7 @@ Clock& clockOverride() {
 std::ostream* gConsole = nullptr;
 
 // The program's name for messages: the part of the application's name before any "::", so
-// "trov::App" gives "trov". The window title capitalises it.
+// "trov::App" gives "trov". A window given no title takes it capitalised.
 std::string shortName(const char* name) {
     std::string s = name ? name : "";
     if (auto colons = s.find("::"); colons != std::string::npos) s.resize(colons);
@@ -85,7 +85,7 @@ void Window::takeSize(int width, int height) {
 }
 
 void Window::refreshSize() {
-    // On X11 the size comes only from the window system's own reports of the window's shape:
+    // On X11 a new size comes only from the window system's own reports of the window's shape:
     // the platform's own figure there is what it asked for, which is not always what the window got.
     if (x11Window_) return;
     int w = 0, h = 0;

@@ -25,7 +25,8 @@ Quatf::Quatf(const Vec3f& axis, float radians) {
 }
 
 Quatf::Quatf(const Matrix44f& mat) {
-    // Shepperd's method: take the largest diagonal term to keep the square root well away from zero.
+    // Shepperd's method: the trace while it is positive, else the largest diagonal term, to keep the
+    // square root well away from zero.
     float m00 = mat.at(0, 0), m11 = mat.at(1, 1), m22 = mat.at(2, 2);
     float trace = m00 + m11 + m22;
     if (trace > 0) {

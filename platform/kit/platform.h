@@ -1,6 +1,6 @@
 // The kit's one boundary to the system: the display, the window and its OpenGL context, the window
 // system's messages and the sound device, as the kit's other sources use them. platform_sdl.cpp is
-// its one implementation, and the only kit source that includes the system's libraries. Internal
+// its one implementation, and the only kit source that includes SDL, SDL_mixer or Xlib. Internal
 // to the kit.
 #pragma once
 
@@ -15,7 +15,8 @@ namespace kit::platform {
 // ---- display and window
 
 // Brings up the window system after the display checks; throws Exception with the message for the
-// player when no display can be had (none named, a dead one, or only drivers that draw nowhere).
+// player when no display can be had (none named, a dead one, or only drivers that draw nowhere,
+// unless SDL_VIDEODRIVER names one).
 void startVideo();
 void stopVideo();
 

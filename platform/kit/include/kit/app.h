@@ -132,7 +132,7 @@ private:
     bool handled_ = false;
 };
 
-// A mouse button or motion event, in window pixels from the upper-left corner.
+// A mouse button or motion event, in window points from the upper-left corner.
 class MouseEvent {
 public:
     enum : unsigned { LEFT_DOWN = 1, MIDDLE_DOWN = 2, RIGHT_DOWN = 4 };
@@ -167,7 +167,7 @@ public:
 };
 
 struct FullScreenOptions {
-    // Empty: the display the window is on.
+    // Not used: full screen is always on the display the window is on.
     std::string display;
 };
 
@@ -277,7 +277,7 @@ public:
     virtual void mouseDrag(MouseEvent) {}
     virtual void mouseMove(MouseEvent) {}
 
-    // The frame loop ends after the current frame.
+    // The frame loop ends after the current frame; asked for between frames, after the next one.
     void quit() { quitRequested_ = true; }
     bool isQuitRequested() const { return quitRequested_; }
     // Seconds since the application object was made.

@@ -41,10 +41,10 @@ private:
 };
 using SourceRef = std::shared_ptr<Source>;
 
-// Decodes a WAV file (any PCM or float layout; converted to the output's rate and layout). The
-// data's own header tells its format, so no extension is needed; `extension` is accepted for the
-// kit's common form of loaders. Throws IoExceptionFailedLoad when the data is no WAV or cannot be
-// decoded, whether sound is on or off.
+// Decodes a WAV file (8-, 16-, 24- or 32-bit PCM or 32-bit float, any rate and channel count;
+// converted to the output's rate and layout). The data's own header tells its format, so no
+// extension is needed; `extension` is accepted for the kit's common form of loaders. Throws
+// IoExceptionFailedLoad when the data is no WAV or cannot be decoded, whether sound is on or off.
 SourceRef load(const DataSourceRef& source, const std::string& extension = "");
 
 // One play of a source.
@@ -76,7 +76,7 @@ struct MixedFrames {
     int channels = 0;                   // samples per frame
     std::vector<std::int16_t> samples;  // interleaved
 };
-// Starts (with an empty record) or stops recording the output's mix.
+// Starts or stops recording the output's mix; either way the record is emptied.
 void captureMixedOutput(bool on);
 // What was recorded since the last call or the start, and empties the record.
 MixedFrames takeCapturedFrames();

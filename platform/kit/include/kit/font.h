@@ -56,7 +56,8 @@ using TextureFontRef = std::shared_ptr<TextureFont>;
 
 // Shelf packing of an atlas: rectangles laid left to right in shelves as tall as their tallest,
 // shelf under shelf, a new page when one is full, with one pixel of empty border around each.
-// A rectangle that is empty or larger than a page gets page -1. Pure arithmetic, no GL.
+// A rectangle that is empty or, with its border, larger than a page gets page -1. Pure arithmetic,
+// no GL.
 struct AtlasSize {
     int w, h;
 };

@@ -78,7 +78,7 @@ public:
     void reset() { obj_.reset(); }
     int getWidth() const;
     int getHeight() const;
-    // The sample count the driver granted (at most what was asked).
+    // The sample count asked for, capped at the driver's most (GL_MAX_SAMPLES); the driver may grant more.
     int getSamples() const;
     const Format& getFormat() const;
 

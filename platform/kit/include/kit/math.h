@@ -101,7 +101,7 @@ struct Matrix44f {
     float at(int row, int col) const { return m[col * 4 + row]; }
 
     Matrix44f operator*(const Matrix44f& o) const;
-    Vec3f transformPoint(const Vec3f& p) const;  // w = 1, divided by the resulting w
+    Vec3f transformPoint(const Vec3f& p) const;  // w = 1, divided by the resulting w unless it is 0
     Vec3f transformVec(const Vec3f& v) const;    // w = 0
     Vec4f operator*(const Vec4f& v) const;
     bool operator==(const Matrix44f&) const = default;

@@ -78,7 +78,7 @@ public:
     using Exception::Exception;
 };
 
-// Reads Wavefront OBJ text (positions, texture coordinates, normals, faces of any corner count;
+// Reads Wavefront OBJ text (positions, texture coordinates, normals, faces of up to 255 corners;
 // every group and object into one mesh). Materials, lines and points are ignored.
 class ObjLoader {
 public:
@@ -110,8 +110,8 @@ namespace gl {
 
 // Draws the mesh's triangles: positions, and normals and texture coordinates where the mesh has one
 // for every vertex. The first draw in a context copies the mesh into buffer objects (or takes those of
-// a mesh with the same arrays), so later draws send no vertex data; where the context has no vertex array objects the arrays are sent each time.
-// A mesh whose indices run past its vertices draws nothing.
+// a mesh with the same arrays), so later draws send no vertex data; where the context has no vertex
+// array objects the arrays are sent each time. A mesh whose indices run past its vertices draws nothing.
 void draw(const TriMesh& mesh);
 
 // The side of a closed mesh that a draw shows while back faces are culled.
@@ -121,13 +121,13 @@ enum class Faces {
     Back,
 };
 
-// Draws the mesh in one colour, with back faces culled, and leaves the current colour at it. The
-// colour goes in a vertex array of its own, so that between such draws only arrays change: a
-// software renderer rebuilds its whole fragment state (tens of kilobytes) for every change of the
-// current colour or of the culled side, but not for other arrays. Draw with flat shading to get
-// exactly the colour given; smooth shading interpolates even a constant colour, and a software
-// renderer may land a rounding step away. Meshes with the same arrays share their GL objects, and
-// keep arrays for up to sixteen colours and sides between them.
+// Draws the mesh in one colour, for a caller that culls back faces (it sets no culling itself), and
+// leaves the current colour at it. The colour goes in a vertex array of its own, so that between
+// such draws only arrays change: a software renderer rebuilds its whole fragment state (tens of
+// kilobytes) for every change of the current colour or of the culled side, but not for other
+// arrays. Draw with flat shading to get exactly the colour given; smooth shading interpolates even
+// a constant colour, and a software renderer may land a rounding step away. Meshes with the same
+// arrays share their GL objects, and keep arrays for up to sixteen colours and sides between them.
 void drawInColour(const TriMesh& mesh, const ColorA& colour, Faces faces);
 
 }  // namespace gl

@@ -79,7 +79,8 @@ public:
 
     void bind(std::uint32_t unit = 0) const;
     void unbind(std::uint32_t unit = 0) const;
-    // Switches the texture target on and binds the texture to unit 0.
+    // Switches the texture target on and binds the texture on the active unit (unit 0, where the kit
+    // leaves it).
     void enableAndBind() const;
     // Switches the texture target off again.
     void disable() const;
