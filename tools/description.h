@@ -1,7 +1,8 @@
 // Reading the line-based description files that the resource generators work from.
 //
 // A description is plain text: one command per line, words separated by blanks; blank lines and
-// lines whose first non-blank character is '#' are comments. Every error names the file and line.
+// lines whose first non-blank character is '#' are comments. Every error names the file, and the line
+// when one line is at fault.
 #pragma once
 
 #include <stdexcept>

@@ -8,9 +8,9 @@
 //   peak LEVEL               loudest sample after mixing, as a fraction of full scale (0-1)
 //   fade SECONDS             raised-cosine fade to silence at the very end
 //   tone START FREQUENCY LEVEL ATTACK DECAY [glide FREQUENCY SECONDS] [pan POSITION]
-//       a sine starting START seconds in, rising over ATTACK seconds (raised cosine) and then
-//       falling exponentially by 60 dB every DECAY seconds; LEVEL is relative to the other tones;
-//       glide bends the pitch exponentially to the second frequency over the given time;
+//       a sine starting START seconds in, rising over ATTACK seconds (raised cosine) while it
+//       falls exponentially by 60 dB every DECAY seconds from its start; LEVEL is relative to the
+//       other tones; glide bends the pitch exponentially to the second frequency over the given time;
 //       pan is -1 (left) to +1 (right), equal power, 0 by default.
 // Every tone starts from zero and the fade ends on zero, so the sound starts and stops without
 // a click.

@@ -16,8 +16,9 @@
  * Payloads live only during the call. A device record stays valid until the removed event's
  * listeners have returned; it is freed right after.
  *
- * scanPads and pollPads called from inside any of these events (from a listener) return at once
- * and do nothing: a device is never freed under the event that is reporting it.
+ * scanPads and pollPads called from a listener of an event that a scan or poll is firing return at
+ * once and do nothing: a device is never freed under the event that is reporting it. Events fired
+ * by a direct call of the update functions below have no such guard.
  */
 #ifndef TROV_GAMEPAD_H
 #define TROV_GAMEPAD_H

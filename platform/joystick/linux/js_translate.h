@@ -6,7 +6,9 @@
  * joystick interface: left stick on X/Y, right stick on U (horizontal) and R (vertical), left
  * and right trigger on Z and V, the hat (or a d-pad made of buttons) on the point-of-view hat,
  * and A, B, X, Y, left and right shoulder, select, start, left and right stick press on buttons
- * 0 to 9. Raw positions are the kernel's signed 16-bit value plus 32768, within 1 to 65535.
+ * 0 to 9 where the driver names its buttons by function (where it gives them by position, report
+ * button n goes on n − 1). Raw positions are the kernel's signed 16-bit value plus 32768, within
+ * 1 to 65535.
  */
 #ifndef TROV_JS_TRANSLATE_H
 #define TROV_JS_TRANSLATE_H
