@@ -304,12 +304,12 @@ TEST_F(CubeDrawing, TheBoardsTurnCarriesTheCubeAboutTheBoardsCentre) {
     EXPECT_TRUE(shows(above, red)) << "cube centre above the board's centre";
     EXPECT_TRUE(shows(pixelOf(Vec3f(2.4f, 0, 0.5f)), background)) << "nothing where the unturned cell is";
     EXPECT_TRUE(shows(pixelOf(Vec3f(0, -2.4f, 0.5f)), background)) << "nor where the opposite turn puts it";
-    // The black shell shows in the outer tenth of the cube's half width, around the coloured core at 0.8.
+    // The black shell shows in the outer fifth of the cube's half width, around the coloured core at 0.8.
     EXPECT_TRUE(shows(pixelOf(Vec3f(0.45f, 2.4f, 0.5f)), black)) << "outline to the right";
     EXPECT_TRUE(shows(pixelOf(Vec3f(0, 2.4f + 0.45f, 0.5f)), black)) << "outline above";
     EXPECT_TRUE(shows(pixelOf(Vec3f(0.3f, 2.4f, 0.5f)), red)) << "coloured core";
     EXPECT_TRUE(shows(pixelOf(Vec3f(0.6f, 2.4f, 0.5f)), background)) << "outside the cube";
-    // The colour and culling left behind are those of the coloured pass.
+    // The culling left behind is that of the coloured pass.
     GLint cull = 0;
     glGetIntegerv(GL_CULL_FACE_MODE, &cull);
     EXPECT_EQ(cull, GL_BACK);

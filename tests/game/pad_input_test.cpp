@@ -360,7 +360,7 @@ TEST_F(PadInput, AStickLetGoStopsItsCursorInEveryState) {
                 tilt(0, 3, kCentre);
             }
 
-    // Held in play, r back to the ready screen, the stick centred there, Start: the cursor stays.
+    // Held in play, newRound back to the ready screen, the stick centred there, Start: the cursor stays.
     newRound();
     gGame->state = PLAYING;
     tilt(0, 4, 2000);
@@ -415,7 +415,7 @@ TEST_F(PadInput, KeysAndTheStickHandEachAxisToEachOther) {
         {"... or takes it from a key let go in play", "X- Space D+ D-", -0.5f, STICK},
         {"a stick let go in play", "Space X- X0", 0, NONE},
         {"a stick held into the ready screen and let go there", "Space X- R X0", 0, NONE},
-        {"a stick pushed another way on the ready screen keeps its velocity", "Space X- R Xs", -0.5f, STICK},
+        {"a stick pushed less far on the ready screen keeps its velocity", "Space X- R Xs", -0.5f, STICK},
         {"a worn stick at rest", "Space Xw Xv Xw", 0, NONE},
         {"a pad gone in play", "Space X- Y+ gone", 0, NONE},
         {"a pad gone after r", "Space X- R gone", 0, NONE},
@@ -539,7 +539,7 @@ TEST_F(PadInput, AnUnpluggedControllerFreesItsPlayerForTheNextOne) {
     EXPECT_EQ(padDeviceCount, 1u);
     EXPECT_EQ(gGame->state, PLAYING);
     EXPECT_EQ(gPadInputs.count(0), 0u) << "player 1 is free";
-    // Unplugged mid-hold: the cursor stops where it is, through r and a new round too.
+    // Unplugged mid-hold: the cursor stops where it is, through a new round too.
     float x = p1()->cursorX;
     for (int i = 0; i < 10; ++i) update(10);
     EXPECT_EQ(p1()->cursorX, x) << "the cursor ran on without its controller";

@@ -124,7 +124,7 @@ TEST_F(Physics, ResetLeavesTheBodyAtRestAtTheNewPose) {
     EXPECT_EQ(rigid->getLinearVelocity(), btVector3(0, 0, 0));
     EXPECT_EQ(rigid->getAngularVelocity(), btVector3(0, 0, 0));
 
-    // And it turns again on the next kick.
+    // And it moves again on the next kick.
     kick(body);
     step(32);
     EXPECT_GT(motionPose(body).getOrigin().distance(at), 0.001f);

@@ -79,7 +79,8 @@ TEST_F(Players, StartInTheMiddleOfTheirHalvesLookingAtTheBoardsCentre) {
         EXPECT_EQ(c.getOrientation(), p->cam.initialCamera.getOrientation());
         EXPECT_EQ(p->cam.yawSpeed, 0);
         EXPECT_EQ(p->cam.pitchSpeed, 0);
-        // The cursor image is blown up in sharp blocks; so is the selection face.
+        // The cursor image is blown up in sharp blocks; the selection face is a white square under a
+        // texture of 16 texels across.
         EXPECT_EQ(p->cursorTexture.getWidth(), 16);
         EXPECT_EQ(textureParameter(p->cursorTexture, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
         EXPECT_EQ(textureParameter(p->cursorTexture, GL_TEXTURE_MAG_FILTER), GL_NEAREST);

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Program, ClosedBySignal, ::testing::Values(SIGTERM, SIG
                          });
 
 TEST(Program, RunByHandWithoutOptionsItEndsCleanly) {
-    // As a developer starts the sanitizer build: no options for the sanitizers at all.
+    // As a developer starts the sanitizer build: no options for AddressSanitizer or LeakSanitizer.
     Outcome run = runGame({"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=", "LSAN_OPTIONS="}, 3.0);
     EXPECT_EQ(run.status, 0) << run.err;
 }

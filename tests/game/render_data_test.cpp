@@ -161,9 +161,8 @@ TEST_F(RenderDataTest, PoseIsTranslateThenRotateThenScale) {
     expectPixel(160 - 10, 120, kBackground, "left of it");
 }
 
-// The selection face as the game makes it: drawn white under select_face.png whatever its colour, the
-// image upright. 16 texels over 83 pixels: texel (i, j) is centred on (121 + 5.2 i, 81 + 5.2 j)
-// from the top left.
+// The selection face as the game makes it: drawn white under select_face.png whatever its colour.
+// 16 texels over 83 pixels: texel (i, j) is centred on (121 + 5.2 i, 81 + 5.2 j) from the top left.
 TEST_F(RenderDataTest, TexturedSquareIsWhiteUnderItsTexture) {
     RenderData face(squareObj(), kRed, selectFacePng());
     drawRenderData(&face, Vec3f(0, 0, 0), Quatf(), Vec3f(2, 2, 1));

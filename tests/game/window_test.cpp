@@ -1,5 +1,6 @@
 // The game in a window that changes shape: the cameras follow it, so what is drawn and what is
-// picked agree, cubes stay square, both halves stay filled and the cursors stay in their halves.
+// picked agree, cubes stay square, every layout stays whole in each half and the cursors stay in
+// their halves.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -165,7 +165,7 @@ TEST_F(Board, StartsWithTheFirstLayoutAndTheSpinBodyInTheWorld) {
     for (WorldCube* cube : cubes()) {
         const Cell c{cube->gridX, cube->gridY, cube->gridZ};
         SCOPED_TRACE(::testing::Message() << "cube at " << c);
-        // Cell 3 lands on the float nearest -2.4, not on 3 * 1.2f - 6 * 1.2f.
+        // Cell 3 lands on the float nearest -2.4, not on 3 * 1.2f - 5 * 1.2f.
         EXPECT_EQ(cube->position, Vec3f(float((c.x - 5) * 1.2), float((c.y - 5) * 1.2), float((c.z - 5) * 1.2)));
         EXPECT_EQ(cube->rotation, Quatf());
         EXPECT_EQ(cube->scale, Vec3f(1, 1, 1));
@@ -379,7 +379,7 @@ TEST_F(Board, OffThePictureScreensTheBoardFollowsTheSpinBodyWhichDampingSlows) {
 
 TEST_F(Board, OnTheTitleAndRulesScreensTheBoardTurnsAboutUpAtOneRadianASecond) {
     ASSERT_EQ(gGame->state, TITLE);
-    // Neither the body's turn nor a fading cube's clock may move the board here.
+    // Neither may the body's turn move the board here, nor a fading cube's clock run.
     world().spinBody->setRotation(Quatf(Vec3f(1, 0, 0), 1.0f));
     at({5, 5, 5})->alive = false;
     at({5, 5, 5})->dyingTime = 0.1f;

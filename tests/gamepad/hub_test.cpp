@@ -149,7 +149,7 @@ struct Mutator {
     std::vector<std::string>* log;
     std::string name;
     enum { Add, RemoveSelf, RemoveOther, FireAgain } action;
-    Probe* target = nullptr;  // the listener added or removed
+    Probe* target = nullptr;  // the listener added (a removal goes by targetCallback)
     PadEventCallback targetCallback = record;
     int done = 0;
 };
@@ -198,12 +198,13 @@ TEST_F(Hub, RemovalFindsNameAndCallbackAndKeepsTheLaterTwin) {
 
 // Removal from inside a firing: whatever goes, the firing reads no freed memory (the sanitizer
 // build checks that) and a removed listener is not called any more, not even later in the same
-// firing.
+// firing. The last row removes nothing: a firing nested in another calls every listener, and the
+// outer one then goes on.
 TEST_F(Hub, RemovalFromInsideAFiring) {
     struct Case {
         const char* what;
         int action;
-        int targetIndex;  // listener removed by the mutator (placed second): 0 first, 2 third
+        int targetIndex;  // listener removed by the mutator (placed second): 0 first, 2 third, -1 no other
         std::vector<std::string> firstFiring, secondFiring;
     } cases[] = {
         {"itself", Mutator::RemoveSelf, -1, {"a", "m", "c"}, {"a", "c"}},
@@ -238,7 +239,7 @@ TEST_F(Hub, RemovalFromInsideAFiring) {
 }
 
 TEST_F(Hub, RemovalInANestedFiringReachesTheOuterOne) {
-    // The inner firing removes the third listener; the outer firing must skip it as well.
+    // The inner firing removes the second (last) listener; the outer firing must skip it as well.
     struct Nest {
         PadEventHub* hub;
         std::vector<std::string>* log;

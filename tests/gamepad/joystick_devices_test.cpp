@@ -305,7 +305,7 @@ TEST_F(PadsOnDevices, NodesThatCannotBeReadAreProbedOncePerChangeOfTheDirectoryO
 
 TEST_F(PadsOnDevices, AnIdStillAbsentJustAfterAChangeIsNotProbedOnEveryScan) {
     using namespace fakejoy;
-    freshStamps(true);  // the stamps are as coarse as the kernel's, and as recent
+    freshStamps(true);  // the stamps are the real-time clock's time, as the kernel's are
     plug(0, xbox360());
     startPads();
     for (int i = 0; i < 200; ++i) scanPads();

@@ -103,7 +103,7 @@ TEST(CameraPersp, RayThroughImagePlaneFollowsTheDrawnPicture) {
     expectVec(centre.getOrigin(), Vec3f(0, 0, 20), 0, "origin");
     expectVec(centre.getDirection(), Vec3f(0, 0, -1), 1e-6f, "centre ray");
 
-    // A corner ray lands where the projection draws the image's corner.
+    // A ray through a corner, or a point inside, lands where the projection draws that point.
     Matrix44f viewProj = cam.getProjectionMatrix() * cam.getModelViewMatrix();
     struct Row {
         float u, v;

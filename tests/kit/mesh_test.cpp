@@ -323,7 +323,8 @@ TEST_F(MeshDrawTest, AMeshChangedAfterItsFirstDrawDrawsItsNewShape) {
 
 namespace {
 
-// The board's colours, the near-black one among them, whose 25.5 in bytes sits on a rounding edge.
+// Four of the board's colours, the near-black one among them, whose 25.5 in bytes sits on a rounding
+// edge, and a blue.
 const ColorA kColours[] = {{1, 1, 1, 1},
                            {0.1f, 0.1f, 0.1f, 1},
                            {163 / 255.0f, 45 / 255.0f, 168 / 255.0f, 1},
@@ -470,7 +471,7 @@ TEST_F(MeshDrawTest, ColouredDrawsShowTheSideAskedForInEveryColourAsked) {
     glShadeModel(GL_SMOOTH);
 }
 
-// Meshes loaded apart with the same arrays draw from the same objects; a change to one is its own.
+// Meshes made apart with the same arrays draw from the same objects; a change to one is its own.
 TEST_F(MeshDrawTest, MeshesOfTheSameArraysShareTheirDrawingAndChangeApart) {
     glShadeModel(GL_FLAT);
     TriMesh first = triangle(), second = triangle();

@@ -1,4 +1,4 @@
-// The hand-written meshes, read with the same OBJ loader as the game.
+// The hand-written meshes, read with tinyobjloader, the library under the game's OBJ loader.
 #include <gtest/gtest.h>
 #include <tiny_obj_loader.h>
 

@@ -15,12 +15,12 @@ using Rgba = std::array<int, 4>;
 
 // Reads the pixel at (x, y) of the frame being drawn (the back buffer), y counted from the top.
 Rgba readPixel(int x, int y);
-// Whether every channel of a lies within tolerance of b.
+// Whether every colour channel of a (alpha is not compared) lies within tolerance of b.
 bool near(const Rgba& a, const Rgba& b, int tolerance = 2);
 std::string describe(const Rgba& p);
 
 // Writes the back buffer to a PNG file, for looking at a failing frame. A bare name goes into the
-// temporary folder ($TMPDIR, else /tmp); a full path stays as it is.
+// temporary folder ($TMPDIR, TMP, TEMP or TEMPDIR, else /tmp); a full path stays as it is.
 void saveFrame(const std::string& name);
 
 // The size that the window system gives the application's window, asked of the system itself: of the

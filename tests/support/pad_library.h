@@ -14,9 +14,9 @@ inline bool hasListener(PadEventHub* hub, PadEventCallback callback) {
     return false;
 }
 
-// Leaves the library as a fresh run finds it: every listed controller polled away (the back end
-// must already report them all unplugged), ids counted from 0 again, the counter's frequency
-// fetched anew.
+// Leaves the library as a fresh run finds it, but for the shared hub, which keeps whatever listeners
+// the caller has not removed: every listed controller polled away (the back end must already report
+// them all unplugged), ids counted from 0 again, the counter's frequency fetched anew.
 inline void resetPadLibrary() {
     padsStarted = true;
     while (padDeviceCount) pollPads();
