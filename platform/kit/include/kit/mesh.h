@@ -122,12 +122,13 @@ enum class Faces {
 };
 
 // Draws the mesh in one colour, for a caller that culls back faces (it sets no culling itself), and
-// leaves the current colour at it. The colour goes in a vertex array of its own, so that between
-// such draws only arrays change: a software renderer rebuilds its whole fragment state (tens of
-// kilobytes) for every change of the current colour or of the culled side, but not for other
-// arrays. Draw with flat shading to get exactly the colour given; smooth shading interpolates even
-// a constant colour, and a software renderer may land a rounding step away. Meshes with the same
-// arrays share their GL objects, and keep arrays for up to sixteen colours and sides between them.
+// leaves the current colour at it. The colour goes in a vertex array of its own: a software
+// renderer rebuilds its whole fragment state (tens of kilobytes) for every change of the culled
+// side, and of the current colour while that colours the mesh, but not for a change of arrays, nor
+// of the current colour while an array colours the mesh. Draw with flat shading to get exactly the
+// colour given; smooth shading interpolates even a constant colour, and a software renderer may land
+// a rounding step away. Meshes with the same arrays share their GL objects, and keep arrays for up
+// to sixteen colours and sides between them.
 void drawInColour(const TriMesh& mesh, const ColorA& colour, Faces faces);
 
 }  // namespace gl
