@@ -56,9 +56,9 @@ private:
 
 // Draws the render data (not null) at the pose, translate then rotate then scale, with the current
 // camera matrices. Without a sprite sheet: the black outline pass when outline is above 0, the mesh
-// wound the other way so that only its far side shows, then the coloured pass in the colour (both
-// passes cull back faces), or in white under the texture when there is one and the mesh has texture
-// coordinates. With a sprite sheet: the current frame of the texture, in white. Leaves the colour it
+// wound the other way so that only its far side shows, then the coloured pass in the colour, or in
+// white under the texture when there is one and the mesh has texture coordinates; both passes cull
+// back faces. With a sprite sheet: the current frame of the texture, in white. Leaves the colour it
 // set last current.
 void drawRenderData(trov::RenderData* data, const kit::Vec3f& position, const kit::Quatf& rotation,
                     const kit::Vec3f& scale);

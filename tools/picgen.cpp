@@ -81,8 +81,8 @@ struct Placed {
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
 
-// Decodes UTF-8; throws on a bad lead or continuation byte or a sequence cut short (overlong forms and
-// surrogates pass).
+// Decodes UTF-8; throws on a bad lead or continuation byte or a sequence cut short (overlong forms,
+// surrogates and code points past U+10FFFF pass).
 std::u32string decodeUtf8(const std::string& text) {
     std::u32string out;
     for (std::size_t i = 0; i < text.size();) {

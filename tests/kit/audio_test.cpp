@@ -172,8 +172,8 @@ struct ChildRun {
     std::string out;
 };
 
-// Runs this program again in `mode`, without the parent's SDL audio settings and with the given
-// environment settings added; collects its standard output.
+// Runs this program again in `mode`, without the parent's SDL_AUDIODRIVER and SDL_DISKAUDIOFILE and
+// with the given environment settings added; collects its standard output.
 ChildRun runChild(const std::string& mode, const std::vector<std::string>& settings) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {

@@ -41,10 +41,11 @@ private:
 };
 using SourceRef = std::shared_ptr<Source>;
 
-// Decodes a WAV file (8-, 16-, 24- or 32-bit PCM or 32-bit float, any rate and channel count;
-// converted to the output's rate and layout). The data's own header tells its format, so no
-// extension is needed; `extension` is accepted for the kit's common form of loaders. Throws
-// IoExceptionFailedLoad when the data is no WAV or cannot be decoded, whether sound is on or off.
+// Decodes a WAV file (what SDL reads: 8-, 16-, 24- or 32-bit PCM, 32-bit float, A-law, mu-law or
+// ADPCM, at any rate, in up to eight channels, or any number while sound is off; converted to the
+// output's rate and layout). The data's own header tells its format, so no extension is needed;
+// `extension` is accepted for the kit's common form of loaders. Throws IoExceptionFailedLoad when the
+// data is no WAV or cannot be decoded, whether sound is on or off.
 SourceRef load(const DataSourceRef& source, const std::string& extension = "");
 
 // One play of a source.
