@@ -654,8 +654,8 @@ std::size_t firstSound(const std::vector<std::int16_t>& samples) {
     return samples.size();
 }
 
-// What the output mixes in the next `seconds` of its own time; a failure, and what it has so far,
-// once 5 s of real time pass first.
+// What the output mixes in the next `seconds` of its own time; should 5 s of real time pass first,
+// a failure and what it has so far.
 std::vector<std::int16_t> record(double seconds) {
     std::vector<std::int16_t> all;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
